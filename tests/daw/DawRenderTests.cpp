@@ -1,0 +1,225 @@
+// Compares what Ardour rendered through the built plug-in bundles (tests/daw/daw_session.lua,
+// run by run_daw_sessions.sh before these tests) with the project's own processor given the
+// same input, block size and settings.
+
+#include "dsp/SignalTestHelpers.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <map>
+
+namespace
+{
+constexpr double dawSampleRate = 48000.0;
+constexpr int dawBlockSize = 8192; // Ardour renders offline in blocks of this size
+constexpr int renderLength = 48000;
+
+// The test signal of tests/daw/test_signal.lua, computed the same way: double precision, the
+// same order of operations, stored as float.
+juce::AudioBuffer<float> dawTestSignal()
+{
+    juce::AudioBuffer<float> buffer (2, renderLength);
+    buffer.clear();
+    uint64_t state = 1;
+    const auto pi = juce::MathConstants<double>::pi;
+
+    for (int n = 4800; n < renderLength; ++n)
+    {
+        state = (state * 1103515245u + 12345u) % 2147483648u;
+        const auto hiss = (double) state / 2147483648.0 - 0.5;
+        const auto time = (double) n;
+        buffer.setSample (0, n, (float) (0.35 * std::sin (2.0 * pi * 220.0 * time / 48000.0)
+                                         + 0.15 * std::sin (2.0 * pi * 1375.0 * time / 48000.0) + 0.1 * hiss));
+        buffer.setSample (1, n, (float) (0.3 * std::sin (2.0 * pi * 330.0 * time / 48000.0) - 0.2 * hiss));
+    }
+
+    return buffer;
+}
+
+// One line of a FORMAT.cases file: what the DAW was asked to do for a render, and the
+// parameters' normalised values it showed afterwards.
+struct DawCase
+{
+    juce::String name;
+    int program = -1;
+    bool bypass = false;
+    std::vector<std::pair<int, float>> set;
+    std::vector<float> shown;
+};
+
+std::vector<DawCase> readCases (const juce::String& format)
+{
+    std::vector<DawCase> cases;
+    juce::StringArray lines;
+    lines.addLines (juce::File (MORSELLO_DAW_RENDER_DIR).getChildFile (format + ".cases").loadFileAsString());
+
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+
+        if (fields.size() < 5)
+            continue;
+
+        DawCase c;
+        c.name = fields[0];
+        c.program = fields[1].fromFirstOccurrenceOf ("program=", false, false).getIntValue();
+        c.bypass = fields[2] == "bypass=1";
+
+        for (const auto& setting : juce::StringArray::fromTokens (fields[3].fromFirstOccurrenceOf ("set=", false, false), ",", ""))
+            c.set.emplace_back (setting.upToFirstOccurrenceOf (":", false, false).getIntValue(),
+                                setting.fromFirstOccurrenceOf (":", false, false).getFloatValue());
+
+        for (const auto& value : juce::StringArray::fromTokens (fields[4].fromFirstOccurrenceOf ("shown=", false, false), ",", ""))
+            c.shown.push_back (value.getFloatValue());
+
+        cases.push_back (c);
+    }
+
+    return cases;
+}
+
+// The two mono files of a render as one stereo buffer.
+juce::AudioBuffer<float> readRender (const juce::String& format, const juce::String& name)
+{
+    juce::AudioBuffer<float> render;
+    juce::WavAudioFormat wav;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto file = juce::File (MORSELLO_DAW_RENDER_DIR).getChildFile (format + "-" + name + (channel == 0 ? "-L.wav" : "-R.wav"));
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return {};
+
+        const auto length = (int) reader->lengthInSamples;
+        juce::AudioBuffer<float> mono (1, length);
+        reader->read (&mono, 0, length, 0, true, false);
+
+        if (channel == 0)
+            render.setSize (2, length);
+
+        render.copyFrom (channel, 0, mono, 0, 0, std::min (length, render.getNumSamples()));
+    }
+
+    return render;
+}
+
+// Applies a case's settings as the DAW was asked to: the program, then parameters in the
+// normalised values the DAW sends.
+void applySettings (MorselloAudioProcessor& processor, const DawCase& c)
+{
+    if (c.program >= 0)
+        processor.setCurrentProgram (c.program);
+
+    for (const auto& [index, value] : c.set)
+        processor.getParameters()[index]->setValueNotifyingHost (value);
+}
+
+// The processor's own output for the test signal, with the history the DAW gives the plug-in:
+// - VST3: the plug-in is prepared afresh for the render, with all settings in place, and fed
+//   the DAW's blocks.
+// - LV2: the plug-in is prepared once, when it is made; the DAW then runs it once on 1024
+//   samples of silence to measure its latency, and the framework's LV2 wrapper resets nothing
+//   when the DAW activates it for the render. The settings come after that run.
+juce::AudioBuffer<float> processorRender (const DawCase& c, const juce::String& format)
+{
+    MorselloAudioProcessor processor;
+    auto buffer = dawTestSignal();
+    juce::MidiBuffer midi;
+
+    if (format == "lv2")
+    {
+        processor.prepareToPlay (dawSampleRate, dawBlockSize);
+        juce::AudioBuffer<float> latencyRun (2, 1024);
+        latencyRun.clear();
+        processor.processBlock (latencyRun, midi);
+        applySettings (processor, c);
+    }
+    else
+    {
+        applySettings (processor, c);
+        processor.prepareToPlay (dawSampleRate, dawBlockSize);
+    }
+
+    signaltest::processInBlocks (buffer, { dawBlockSize }, [&] (juce::AudioBuffer<float>& block)
+    {
+        if (c.bypass)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    });
+
+    return buffer;
+}
+
+class DawRender : public ::testing::TestWithParam<juce::String>
+{
+};
+
+// Every render the DAW made equals the processor's and shows the values the processor holds.
+// VST3 renders are equal sample for sample. LV2 renders differ by up to two float steps in
+// the first 15 ms after the sound starts, where the plug-in fades from its old settings to the
+// new ones: the DAW's LV2 path changes the last bits there (see docs/hosts.md), and nowhere
+// else. The largest difference is printed for the record.
+TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
+{
+    const auto format = GetParam();
+    const auto cases = readCases (format);
+    ASSERT_GE (cases.size(), format == "vst3" ? 8u : 4u) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR << " for " << format;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((format + " " + c.name).toStdString());
+        const auto render = readRender (format, c.name);
+        ASSERT_EQ (render.getNumSamples(), renderLength);
+
+        const auto expected = processorRender (c, format);
+        std::cout << format << " " << c.name << ": largest difference "
+                  << std::max (signaltest::peakDifference (render, expected, 0), signaltest::peakDifference (render, expected, 1))
+                  << ", peak " << signaltest::peakOf (expected) << std::endl;
+        EXPECT_TRUE (signaltest::samplesMatch (render, expected, format == "vst3" ? 0.0f : 1.2e-7f));
+
+        if (format == "lv2")
+        {
+            auto fromSettled = [] (const juce::AudioBuffer<float>& buffer)
+            {
+                constexpr int settled = 4800 + 720; // after the 15 ms fade to the new settings
+                juce::AudioBuffer<float> part (2, renderLength - settled);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    part.copyFrom (channel, 0, buffer, channel, settled, renderLength - settled);
+
+                return part;
+            };
+
+            EXPECT_TRUE (signaltest::bitIdentical (fromSettled (render), fromSettled (expected)));
+        }
+
+        if (format == "vst3")
+        {
+            MorselloAudioProcessor processor;
+            applySettings (processor, c);
+            ASSERT_EQ (c.shown.size(), 16u);
+
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR (c.shown[(size_t) i], processor.getParameters()[i]->getValue(), 1.0e-6f) << kParameterIds[(size_t) i];
+        }
+    }
+}
+
+// The reopened VST3 project sounds as the one saved: a program, then edits, saved and reopened
+// in a fresh process, where the DAW selects the remembered program before restoring the state.
+TEST (DawReload, ReopenedVst3ProjectRendersAsBeforeItWasSaved)
+{
+    const auto before = readRender ("vst3", "before-reload");
+    const auto after = readRender ("vst3", "reload");
+    ASSERT_EQ (before.getNumSamples(), renderLength);
+    EXPECT_TRUE (signaltest::bitIdentical (after, before));
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, DawRender, ::testing::Values (juce::String ("vst3"), juce::String ("lv2")),
+                          [] (const auto& formatInfo) { return formatInfo.param.toStdString(); });
+} // namespace
