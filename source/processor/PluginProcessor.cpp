@@ -5,7 +5,9 @@
 #include "processor/state/StateChunk.h"
 #include "processor/programs/FactoryRecipes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morsello
 {
@@ -223,6 +225,23 @@ void MorselloAudioProcessor::replaceParameterState (juce::ValueTree newState)
     // file) are read here by the checked reader and stored as numbers, so the framework never
     // converts outside text itself.
     static const juce::Identifier parameterType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+
+    // The framework reads every child that carries a parameter's ID, whatever its tag and in
+    // order, and converts each value itself. Only the first child of each parameter is kept
+    // (and its value checked below); any later one is dropped before the tree sees it.
+    std::array<bool, kNumParameters> seen {};
+
+    for (int childIndex = 0; childIndex < newState.getNumChildren();)
+    {
+        const auto id = newState.getChild (childIndex)[idProperty].toString();
+        const auto found = std::find_if (kParameterIds.begin(), kParameterIds.end(),
+                                         [&id] (const char* candidate) { return id.compare (candidate) == 0; });
+
+        if (found != kParameterIds.end() && std::exchange (seen[(size_t) (found - kParameterIds.begin())], true))
+            newState.removeChild (childIndex, nullptr);
+        else
+            ++childIndex;
+    }
 
     for (size_t i = 0; i < kParameterIds.size(); ++i)
     {

@@ -55,6 +55,35 @@ namespace
         return {};
     }
 
+    // The live tree holds one child for each parameter, with its value stored as a number: the
+    // framework converts whatever text a child holds with its own unchecked reader, and a second
+    // child of one parameter is read after the first.
+    std::string checkTree (const MorselloAudioProcessor& processor)
+    {
+        const auto state = processor.getParameterTree().state;
+
+        for (const auto* id : kParameterIds)
+        {
+            int children = 0;
+
+            for (const auto& child : state)
+            {
+                if (child["id"].toString() != id)
+                    continue;
+
+                ++children;
+
+                if (child.hasProperty ("value") && child["value"].isString())
+                    return std::string (id) + " holds its value as text";
+            }
+
+            if (children != 1)
+                return std::string (id) + " has " + std::to_string (children) + " children in the tree";
+        }
+
+        return {};
+    }
+
     // A save restored into a fresh processor gives the same values.
     std::string checkRoundTrip (MorselloAudioProcessor& processor)
     {
@@ -170,6 +199,9 @@ std::string checkStateChunk (const uint8_t* data, size_t size)
     if (auto problem = checkParameters (processor); ! problem.empty())
         return problem;
 
+    if (auto problem = checkTree (processor); ! problem.empty())
+        return problem;
+
     return checkRoundTrip (processor);
 }
 
@@ -186,6 +218,9 @@ std::string checkRecipeFile (const uint8_t* data, size_t size)
 
     if (! result.succeeded() && valuesOf (processor) != before)
         return "a failed load changed parameters";
+
+    if (auto problem = checkTree (processor); ! problem.empty())
+        return problem;
 
     return checkParameters (processor);
 }

@@ -442,6 +442,31 @@ TEST (StateChunk, CorruptedChunksLeaveEveryParameterInRange)
     }
 }
 
+// The framework reads every child that names a parameter, in order, and converts its text
+// itself. The first child of a parameter is the one that counts; later ones, whatever their tag,
+// are dropped before the tree sees them and are not saved again.
+TEST (StateChunk, RepeatedParameterKeepsTheFirstAndDropsTheRest)
+{
+    const char* repeats[] {
+        "<PARAM id=\"toast\" value=\"0.25\"/><PARAM id=\"toast\" value=\"0.75\"/>",
+        "<PARAM id=\"toast\" value=\"0.25\"/><PARAM id=\"toast\" value=\"0.e100000262260437\"/>",
+        "<PARAM id=\"toast\" value=\"0.25\"/><PARAM id=\"toast\"/>",
+        "<PARAM id=\"toast\" value=\"0.25\"/><CRUMB id=\"toast\" value=\"0.75\"/>",
+    };
+
+    for (const auto* repeat : repeats)
+    {
+        MorselloAudioProcessor processor;
+        restore (processor, chunkAround (juce::String ("<MORSELLO_STATE>") + repeat + "</MORSELLO_STATE>"));
+        EXPECT_FLOAT_EQ (rawValue (processor, "toast"), 0.25f) << repeat;
+
+        const auto xml = juce::parseXML (xmlTextOf (chunkOf (processor)));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getNumChildElements(), kNumParameters) << repeat;
+        EXPECT_EQ (xml->getChildByAttribute ("id", "toast")->getStringAttribute ("value"), "0.25") << repeat;
+    }
+}
+
 TEST (StateChunk, ForeignAttributesAndChildrenTravelOn)
 {
     MorselloAudioProcessor processor;

@@ -298,6 +298,24 @@ TEST_F (RecipeFileTest, PartialRecipeSetsItsParametersAndLeavesTheOthers)
     EXPECT_EQ (shownName, "pinch");
 }
 
+// A parameter named twice: the first value counts and the saved recipe names it once.
+TEST_F (RecipeFileTest, RepeatedParameterLoadsTheFirstValueAndSavesOnce)
+{
+    MorselloAudioProcessor processor;
+    const auto file = folder.getChildFile ("twice.morsellopreset");
+    ASSERT_TRUE (file.replaceWithText ("<MORSELLO_STATE presetName=\"x\">"
+                                       "<PARAM id=\"fill2\" value=\"0.91\"/>"
+                                       "<PARAM id=\"fill2\" value=\"0.e100000262260437\"/>"
+                                       "</MORSELLO_STATE>"));
+
+    ASSERT_TRUE (show (RecipeFile::load (processor, file)));
+    EXPECT_FLOAT_EQ (rawValue (processor, "fill2"), 0.91f);
+
+    const auto saved = folder.getChildFile ("saved.morsellopreset");
+    ASSERT_TRUE (show (RecipeFile::save (processor, saved)));
+    EXPECT_EQ (saved.loadFileAsString().indexOf ("\"fill2\""), saved.loadFileAsString().lastIndexOf ("\"fill2\""));
+}
+
 // A file saved by another editor: with a UTF-8 byte-order mark, or as UTF-16.
 TEST_F (RecipeFileTest, FileWithAByteOrderMarkLoads)
 {
