@@ -46,8 +46,8 @@ const juce::String MorselloAudioProcessor::getName() const { return "The Morsell
 
 void MorselloAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    // Hosts restore a project's state before they make the plug-in ready to play; this is the
-    // first call after the restore has returned and before the first block (see below).
+    // A host that restores a state before it makes the plug-in ready to play reaches this
+    // after the restore has returned and before the first block (see announceRestoredValues).
     announceRestoredValues();
 
     engine.setQuality (quality.load());
@@ -195,12 +195,20 @@ void MorselloAudioProcessor::announceRestoredValues()
     // The framework's VST3 wrapper queues parameter changes made away from its message thread
     // (such as a program the host selects from its own thread) and sends them to the host with
     // the next processed block, while it sends nothing for the changes a state restore makes.
-    // A host that selects a program and then restores a chunk, as Ardour does when it reopens a
+    // A host that selects a program around the restore, as Ardour does when it reopens a
     // project, would so receive the program's values after the restore and apply them over it.
     // Announcing the restored values once more, after the restore has returned and before the
-    // first block, replaces what is queued; hosts that were told nothing stale just hear the
-    // values they already have. (During the restore itself the wrapper passes nothing on, and a
-    // message posted from it would arrive after the first block.)
+    // next block, replaces what is queued; hosts that were told nothing stale just hear the
+    // values they already have.
+    //
+    // Where that can happen: during the restore itself the wrapper passes nothing on. The next
+    // block is on the audio thread, where telling the listeners would take their locks and
+    // wake the editor's attachments. A message posted from the restore arrives in no fixed
+    // order with the next block. What every host does after a VST3 restore and before it
+    // processes again is read the current program (the wrapper's controller does, to update
+    // the host's view of every parameter), so the values are announced there, on the host's
+    // thread. A host that restores and then prepares the plug-in (without reading the program)
+    // hears them from prepareToPlay; whichever comes first announces, once.
     if (! restoredValuesToAnnounce.exchange (false))
         return;
 
@@ -312,8 +320,11 @@ void MorselloAudioProcessor::applyFactoryRecipe (int index)
 int MorselloAudioProcessor::getNumPrograms() { return kNumFactoryRecipes; }
 // A VST3 host reads the current program (through the wrapper's controller) right after it has
 // restored a state, before the next block: the point at which restored values are announced.
+// The announcement is this getter's one side effect, once per restore, and never on the audio
+// thread: the wrapper reads the program on its controller's side only.
 int MorselloAudioProcessor::getCurrentProgram()
 {
+    announceRestoredValues();
     return currentProgram;
 }
 // The host's own selection: it already shows this program, so it is not told of it again.

@@ -99,7 +99,8 @@ private:
     bool setRecipe (int index);
 
     // Tells the listeners (the host's wrapper) every parameter's value again, once after each
-    // state restore. Called when the host next prepares the plug-in to play.
+    // state restore: when the host next reads the current program or prepares the plug-in to
+    // play, whichever comes first.
     void announceRestoredValues();
 
     // A saved program index, or -1 when the text is not a factory recipe's index.

@@ -48,6 +48,7 @@ struct DawCase
     bool bypass = false;
     std::vector<std::pair<int, float>> set;
     std::vector<float> shown;
+    juce::String preset; // the preset the DAW shows as the last one chosen, "-" for none
 };
 
 std::vector<DawCase> readCases (const juce::String& format)
@@ -74,6 +75,9 @@ std::vector<DawCase> readCases (const juce::String& format)
 
         for (const auto& value : juce::StringArray::fromTokens (fields[4].fromFirstOccurrenceOf ("shown=", false, false), ",", ""))
             c.shown.push_back (value.getFloatValue());
+
+        if (fields.size() > 5)
+            c.preset = fields[5].fromFirstOccurrenceOf ("preset=", false, false).replaceCharacter ('_', ' ');
 
         cases.push_back (c);
     }
@@ -131,14 +135,15 @@ void applySettings (MorselloAudioProcessor& processor, const DawCase& c)
 //   the DAW's blocks.
 // - LV2: the plug-in is prepared once, when it is made; the DAW then runs it once on 1024
 //   samples of silence to measure its latency, and the framework's LV2 wrapper resets nothing
-//   when the DAW activates it for the render. The settings come after that run.
+//   when the DAW activates it for the render. In a new session the settings come after that
+//   run; in a reopened one the saved state is restored before it.
 juce::AudioBuffer<float> processorRender (const DawCase& c, const juce::String& format)
 {
     MorselloAudioProcessor processor;
     auto buffer = dawTestSignal();
     juce::MidiBuffer midi;
 
-    if (format == "lv2")
+    if (format == "lv2" && ! c.name.contains ("-reopened"))
     {
         processor.prepareToPlay (dawSampleRate, dawBlockSize);
         juce::AudioBuffer<float> latencyRun (2, 1024);
@@ -187,6 +192,26 @@ TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
         std::cout << format << " " << c.name << ": largest difference "
                   << std::max (signaltest::peakDifference (render, expected, 0), signaltest::peakDifference (render, expected, 1))
                   << ", peak " << signaltest::peakOf (expected) << std::endl;
+
+        // A reopened LV2 plug-in has run for as many blocks as the DAW gave it before the
+        // render (a latency run, and with the engine running about a second), which the
+        // framework's LV2 wrapper never resets; that history shows in the slow layers from
+        // about 0.2 s into the sound on. Up to there it sounds exactly as the restored settings.
+        if (format == "lv2" && c.name.contains ("-reopened"))
+        {
+            constexpr int beforeHistoryShows = 4800 + 9600;
+            juce::AudioBuffer<float> head (2, beforeHistoryShows), expectedHead (2, beforeHistoryShows);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                head.copyFrom (channel, 0, render, channel, 0, beforeHistoryShows);
+                expectedHead.copyFrom (channel, 0, expected, channel, 0, beforeHistoryShows);
+            }
+
+            EXPECT_TRUE (signaltest::bitIdentical (head, expectedHead));
+            continue;
+        }
+
         EXPECT_TRUE (signaltest::samplesMatch (render, expected, format == "vst3" ? 0.0f : 1.2e-7f));
 
         if (format == "lv2")
@@ -205,7 +230,11 @@ TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
             EXPECT_TRUE (signaltest::bitIdentical (fromSettled (render), fromSettled (expected)));
         }
 
-        if (format == "vst3")
+        // A program chosen while the engine is stopped reaches the DAW with the first block
+        // after it, and the DAW then shows the program's values over edits made before that
+        // block, while the plug-in plays and saves the edits (docs/hosts.md). The reopened
+        // project shows the edits again; that is checked below and by DawReload.
+        if (format == "vst3" && c.name != "before-reload-stopped")
         {
             MorselloAudioProcessor processor;
             applySettings (processor, c);
@@ -217,18 +246,104 @@ TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
     }
 }
 
-// The reopened VST3 project sounds as the one saved: a program, then edits, saved and reopened
-// in a fresh process, where the DAW selects the remembered program before restoring the state.
-TEST (DawReload, ReopenedVst3ProjectRendersAsBeforeItWasSaved)
+// A reopened project sounds, reads and shows its program as it did when it was saved, whether
+// the DAW's engine ran while it opened or not, for each way the user set it up: a program with
+// the engine running, then edits; a program and edits with the engine stopped; edits alone.
+// (The DAW selects the program it remembers around the restore of the plug-in's state.)
+class DawReload : public ::testing::TestWithParam<juce::String>
 {
-    const auto before = readRender ("vst3", "before-reload");
-    const auto after = readRender ("vst3", "reload");
-    ASSERT_EQ (before.getNumSamples(), renderLength) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR;
-    ASSERT_EQ (after.getNumSamples(), renderLength) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR;
-    EXPECT_TRUE (signaltest::bitIdentical (after, before));
+};
+
+// The DAW stores the values it shows as text, so a value can come back a float step away.
+testing::AssertionResult sameValues (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << actual.size() << " values instead of " << expected.size();
+
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (std::abs (actual[i] - expected[i]) > 1.0e-6f)
+            return testing::AssertionFailure() << kParameterIds[i] << " is " << actual[i] << " instead of " << expected[i];
+
+    return testing::AssertionSuccess();
+}
+
+TEST_P (DawReload, ReopenedProjectRestoresValuesSoundAndProgram)
+{
+    const auto format = GetParam();
+    const auto cases = readCases (format);
+    std::map<juce::String, DawCase> byName;
+
+    for (const auto& c : cases)
+        byName[c.name] = c;
+
+    // FORMAT.live: "NAME shown=V,..." per reopened case, read while the engine still ran.
+    std::map<juce::String, std::vector<float>> live;
+    juce::StringArray liveLines;
+    liveLines.addLines (juce::File (MORSELLO_DAW_RENDER_DIR).getChildFile (format + ".live").loadFileAsString());
+
+    for (const auto& line : liveLines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+
+        if (fields.size() < 2)
+            continue;
+
+        for (const auto& value : juce::StringArray::fromTokens (fields[1].fromFirstOccurrenceOf ("shown=", false, false), ",", ""))
+            live[fields[0]].push_back (value.getFloatValue());
+    }
+
+    const std::vector<juce::String> saved = format == "vst3" ? std::vector<juce::String> { "reload", "reload-stopped", "reload-edits" }
+                                                             : std::vector<juce::String> { "reload" };
+
+    for (const auto& name : saved)
+    {
+        for (const auto* reopen : { "-reopened", "-reopened-running" })
+        {
+            SCOPED_TRACE ((format + " " + name + reopen).toStdString());
+            ASSERT_EQ (byName.count ("before-" + name), 1u) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR;
+            ASSERT_EQ (byName.count (name + reopen), 1u) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR;
+            const auto& before = byName["before-" + name];
+            const auto& after = byName[name + reopen];
+
+            // Set up with the engine stopped, the DAW showed the program's values before the
+            // save (see DawRender); reopened, it shows the values the user set.
+            const auto& savedValues = name == "reload-stopped" ? byName["before-reload"].shown : before.shown;
+            EXPECT_TRUE (sameValues (after.shown, savedValues));
+
+            EXPECT_EQ (after.preset, before.preset);
+
+            if (before.program >= 0)
+            {
+                EXPECT_EQ (after.preset, MorselloAudioProcessor().getProgramName (before.program));
+            }
+
+            // With the engine running, also what the DAW showed before it stopped the engine for
+            // the render (and so before anything was prepared again).
+            if (juce::String (reopen) == "-reopened-running")
+            {
+                ASSERT_EQ (live.count (name), 1u) << "values the DAW showed while running, in " << MORSELLO_DAW_RENDER_DIR;
+                EXPECT_TRUE (sameValues (live[name], after.shown)) << "shown while the engine ran";
+            }
+
+            // LV2 renders carry the plug-in's history in the DAW, which differs between the
+            // two sessions; each is compared with the processor by DawRender instead.
+            if (format == "lv2")
+                continue;
+
+            const auto beforeRender = readRender (format, before.name);
+            const auto afterRender = readRender (format, after.name);
+            ASSERT_EQ (afterRender.getNumSamples(), renderLength);
+            EXPECT_TRUE (signaltest::bitIdentical (afterRender, beforeRender))
+                << "largest difference " << std::max (signaltest::peakDifference (afterRender, beforeRender, 0),
+                                                      signaltest::peakDifference (afterRender, beforeRender, 1));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, DawRender, ::testing::Values (juce::String ("vst3"), juce::String ("lv2")),
+                          [] (const auto& formatInfo)
+                          { return formatInfo.param.toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Formats, DawReload, ::testing::Values (juce::String ("vst3"), juce::String ("lv2")),
                           [] (const auto& formatInfo)
                           { return formatInfo.param.toStdString(); });
 } // namespace

@@ -4,8 +4,10 @@
 --   ardour7-lua daw_session.lua FORMAT ACTION SESSION_DIR OUT_DIR
 --
 -- FORMAT is "vst3" or "lv2". ACTION "new" makes a session, checks what the DAW lists, renders
--- each case on a track of its own and saves the session with the reload case set up;
--- ACTION "reopen" opens that session in a fresh process and renders the reload case again.
+-- each case on a track of its own and saves the session with the reload cases set up;
+-- ACTION "reopen" opens that session in a fresh process with the engine stopped and renders the
+-- reload cases again; ACTION "reopen-running" does the same with the engine running while the
+-- session opens and for a moment after, as in front of a user.
 -- Every render is OUT_DIR/FORMAT-NAME.wav (stereo, 32-bit float), and OUT_DIR/FORMAT.cases
 -- gets a line per render: the name, then "program=N" (-1 for none), "bypass=0|1",
 -- "set=I:V,..." (parameter index and the normalised value the DAW was given) and
@@ -14,7 +16,8 @@
 
 local format, action, session_dir, out_dir = arg[1], arg[2], arg[3], arg[4]
 assert (format == "vst3" or format == "lv2", "usage: daw_session.lua vst3|lv2 new|reopen SESSION_DIR OUT_DIR")
-assert (action == "new" or action == "reopen", "usage: daw_session.lua vst3|lv2 new|reopen SESSION_DIR OUT_DIR")
+assert (action == "new" or action == "reopen" or action == "reopen-running",
+        "usage: daw_session.lua vst3|lv2 new|reopen|reopen-running SESSION_DIR OUT_DIR")
 
 local plugin_id = format == "vst3" and "The Morsello" or "https://morsello.invalid/plugins/the-morsello"
 local plugin_type = format == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
@@ -44,14 +47,20 @@ local cases = {
 	{ name = "bypass", program = 13, bypass = true },
 }
 
--- The reload case: a program, then edits, saved and reopened.
-local reload_case = { name = "reload", program = 9, set = { { 13, 0.9 }, { 4, 0.333 }, { 0, 10 / 12 } } }
+-- The reload cases, each on a track of its own, saved and reopened: a program chosen while the
+-- engine runs, then edits; the same with the program and edits made while it is stopped; and
+-- edits alone. The edits move parameters the program sets (toast, left2, the bread kind).
+local reload_cases = {
+	{ name = "reload", program = 9, set = { { 13, 0.83 }, { 0, 0.5 }, { 4, 0.123 } } },
+	{ name = "reload-stopped", program = 9, stopped = true, set = { { 13, 0.83 }, { 0, 0.5 }, { 4, 0.123 } } },
+	{ name = "reload-edits", set = { { 13, 0.9 }, { 4, 0.333 }, { 0, 10 / 12 } } },
+}
 
 if format == "lv2" then
 	-- The DAW's session tool reaches LV2 parameters (patch properties) through no call, so LV2
 	-- cases use the DAW's preset menu only; the LV2 bundle's own tests set parameters.
 	cases = { { name = "default" }, { name = "program-12", program = 12 }, { name = "program-8", program = 8 } }
-	reload_case = { name = "reload", program = 9 }
+	reload_cases = { { name = "reload", program = 9 } }
 end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -63,6 +72,7 @@ if action == "reopen" then
 	-- session tool, so it is stopped once, before the session opens.)
 	AudioEngine:stop (false)
 end
+-- "reopen-running" opens the session with the engine running and stops it once, for the renders.
 
 -- The session is named after its folder, as the DAW names the folder that holds its audio.
 local session_name = session_dir:match ("([^/]+)/*$")
@@ -116,6 +126,8 @@ local function let_blocks_run ()
 	if format == "vst3" then sleep (0.3) end
 end
 
+local apply_case
+
 -- Adds the plug-in to a track and applies a case's settings through the DAW.
 local function add_plugin (track, case)
 	local plugin = ARDOUR.LuaAPI.new_plugin (Session, plugin_id, plugin_type, "")
@@ -123,6 +135,15 @@ local function add_plugin (track, case)
 	check (track:add_processor_by_index (plugin, 0, nil, true) == 0, "the plug-in goes on the track")
 	let_blocks_run ()
 
+	-- A case set up with the engine stopped: the plug-in goes in while it runs (so the DAW's
+	-- queue of its first values is delivered), the rest of the case after the stop.
+	if case.stopped then return plugin end
+	apply_case (plugin, case)
+	return plugin
+end
+
+-- Applies a case's program, edits and bypass through the DAW.
+apply_case = function (plugin, case)
 	if case.program then
 		local engine_plugin = plugin:to_insert ():plugin (0)
 		local preset = engine_plugin:preset_by_label (recipe_names[case.program + 1])
@@ -142,10 +163,15 @@ local function add_plugin (track, case)
 		end
 		let_blocks_run ()
 	end
-	return plugin
 end
 
 local cases_file = assert (io.open (out_dir .. "/" .. format .. ".cases", action == "new" and "w" or "a"))
+
+-- The preset the DAW shows as the plug-in's last one (its name, or "-" for none).
+local function shown_preset (plugin)
+	local preset = plugin:to_insert ():plugin (0):last_preset ()
+	return (preset and preset.valid and preset.label ~= "") and preset.label or "-"
+end
 
 -- Renders a track offline from the session's start, with the engine stopped, and moves the two
 -- mono files the DAW writes into OUT_DIR as one stereo WAV (by the comparison program).
@@ -170,7 +196,8 @@ local function render (track, plugin, case)
 		local to = out_dir .. "/" .. region_name .. "-" .. side .. ".wav"
 		check (os.rename (from, to), "the render " .. from .. " is written")
 	end
-	cases_file:write (string.format ("%s %s shown=%s\n", case.name, describe (case), shown_values (plugin)))
+	cases_file:write (string.format ("%s %s shown=%s preset=%s\n", case.name, describe (case), shown_values (plugin),
+	                                 string.gsub (shown_preset (plugin), " ", "_")))
 	region = nil
 end
 
@@ -211,13 +238,19 @@ if action == "new" then
 		case_track = nil
 	end
 
-	-- The reload case: set up and rendered once now, saved, and rendered again by "reopen".
-	local reload_track = new_track (reload_case.name)
-	case_tracks[#case_tracks + 1] = { track = reload_track, plugin = add_plugin (reload_track, reload_case),
-	                                  case = { name = "before-reload", program = reload_case.program, set = reload_case.set } }
-	reload_track = nil
+	-- The reload cases: set up and rendered once now, saved, and rendered again by each reopen.
+	for _, reload_case in ipairs (reload_cases) do
+		local reload_track = new_track (reload_case.name)
+		case_tracks[#case_tracks + 1] = { track = reload_track, plugin = add_plugin (reload_track, reload_case),
+		                                  case = { name = "before-" .. reload_case.name, program = reload_case.program,
+		                                           set = reload_case.set, stopped = reload_case.stopped } }
+		reload_track = nil
+	end
 
 	if format == "vst3" then AudioEngine:stop (false) end
+	for _, entry in ipairs (case_tracks) do
+		if entry.case.stopped then apply_case (entry.plugin, entry.case) end
+	end
 	for _, entry in ipairs (case_tracks) do
 		render (entry.track, entry.plugin, entry.case)
 	end
@@ -225,21 +258,41 @@ if action == "new" then
 	collectgarbage ()
 	check (Session:save_state ("", false, false, false, false, false) == 0, "the session is saved")
 else
-	local route = find_track (reload_case.name)
-	check (route, "the reopened session has the track " .. reload_case.name)
-	local track = route:to_track ()
-	route = nil
-	-- The track holds the switched-off test signal of the first render, then the plug-in.
-	local plugin
-	for i = 0, 3 do
-		local candidate = track:nth_plugin (i)
-		if not candidate:isnil () and candidate:to_insert ():plugin (0):name () == "The Morsello" then plugin = candidate end
+	-- A user reopens the project and listens: with the engine running, blocks run for a moment
+	-- before the values are read and the engine is stopped for the renders.
+	if action == "reopen-running" then sleep (1) end
+	local found = {}
+	for _, reload_case in ipairs (reload_cases) do
+		local route = find_track (reload_case.name)
+		check (route, "the reopened session has the track " .. reload_case.name)
+		local track = route:to_track ()
+		route = nil
+		-- The track holds the switched-off test signal of the first render, then the plug-in.
+		local plugin
+		for i = 0, 3 do
+			local candidate = track:nth_plugin (i)
+			if not candidate:isnil () and candidate:to_insert ():plugin (0):name () == "The Morsello" then plugin = candidate end
+		end
+		check (plugin, "the reopened track has the plug-in")
+		found[#found + 1] = { track = track, plugin = plugin, case = reload_case }
+		track = nil
+		plugin = nil
 	end
-	check (plugin, "the reopened track has the plug-in")
-	-- The LV2 render of a reopened session is not compared (see docs/hosts.md).
-	if format == "vst3" then render (track, plugin, reload_case) end
-	plugin = nil
-	track = nil
+	if action == "reopen-running" then
+		-- What the DAW shows while the engine still runs, before anything is prepared again.
+		local live_file = assert (io.open (out_dir .. "/" .. format .. ".live", "w"))
+		for _, entry in ipairs (found) do
+			live_file:write (string.format ("%s shown=%s preset=%s\n", entry.case.name, shown_values (entry.plugin),
+			                                string.gsub (shown_preset (entry.plugin), " ", "_")))
+		end
+		live_file:close ()
+		AudioEngine:stop (false)
+	end
+	for _, entry in ipairs (found) do
+		local suffix = action == "reopen-running" and "-reopened-running" or "-reopened"
+		render (entry.track, entry.plugin, { name = entry.case.name .. suffix, program = entry.case.program, set = entry.case.set })
+	end
+	found = nil
 end
 
 cases_file:close ()

@@ -32,9 +32,9 @@ if [ $(( $(date +%s) - $(stat -L -c %Y "$library") )) -lt 2 ]; then
 fi
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/$(basename "$vst3_bundle")"
 
-# Each step in a process of its own: "reopen" must find the session as a fresh DAW would.
+# Each step in a process of its own: a reopen must find the session as a fresh DAW would.
 for format in vst3 lv2; do
-    for action in new reopen; do
+    for action in new reopen reopen-running; do
         log="$out_dir/$format-$action.log"
         if ! ardour7-lua "$here/daw_session.lua" "$format" "$action" "$out_dir/session-$format" "$out_dir" >"$log" 2>&1 \
             || grep -q '^Error: ' "$log"; then

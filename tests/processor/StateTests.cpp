@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -118,10 +119,10 @@ TEST (StateChunk, ReselectingTheSavedProgramAfterARestoreKeepsTheEdits)
 }
 
 // The framework's VST3 wrapper sends changes made away from its message thread with the next
-// block but nothing for a restore; when the host prepares the plug-in after a restore, every
-// restored value is told once more, so nothing older is sent last. Reading the program tells
-// nothing: a getter has no side effect.
-TEST (StateChunk, RestoredValuesAreToldOnceWhenTheHostPreparesAfterARestore)
+// block but nothing for a restore. After a restore, every restored value is told once more when
+// the host next reads the current program (as a VST3 host's controller does right after a
+// restore) or prepares the plug-in, whichever comes first, so nothing older is sent last.
+TEST (StateChunk, RestoredValuesAreToldOnceWhenTheHostNextReadsTheProgramOrPrepares)
 {
     struct ValueRecorder final : juce::AudioProcessorListener
     {
@@ -130,28 +131,37 @@ TEST (StateChunk, RestoredValuesAreToldOnceWhenTheHostPreparesAfterARestore)
         std::vector<std::pair<int, float>> told;
     };
 
+    const std::function<void (MorselloAudioProcessor&)> hostSteps[] {
+        [] (MorselloAudioProcessor& p) { EXPECT_EQ (p.getCurrentProgram(), 9); },
+        [] (MorselloAudioProcessor& p) { p.prepareToPlay (48000.0, 256); },
+    };
+
     MorselloAudioProcessor source;
     source.setCurrentProgram (9);
     source.setParameterValue ("toast", 0.9f);
 
-    MorselloAudioProcessor reopened;
-    reopened.setCurrentProgram (9);
-    restore (reopened, chunkOf (source));
+    for (size_t first = 0; first < std::size (hostSteps); ++first)
+    {
+        MorselloAudioProcessor reopened;
+        reopened.setCurrentProgram (9);
+        restore (reopened, chunkOf (source));
+        ValueRecorder recorder;
+        reopened.addListener (&recorder);
 
-    ValueRecorder recorder;
-    reopened.addListener (&recorder);
-    EXPECT_EQ (reopened.getCurrentProgram(), 9);
-    EXPECT_TRUE (recorder.told.empty());
-    reopened.prepareToPlay (48000.0, 256);
-    const auto toldAfterRestore = recorder.told;
-    recorder.told.clear();
-    reopened.prepareToPlay (48000.0, 256);
-    reopened.removeListener (&recorder);
+        hostSteps[first] (reopened);
+        const auto toldAfterRestore = recorder.told;
+        recorder.told.clear();
 
-    ASSERT_EQ (toldAfterRestore.size(), kParameterIds.size());
-    EXPECT_EQ (toldAfterRestore[toIndex (ParameterIndex::toast)].first, (int) toIndex (ParameterIndex::toast));
-    EXPECT_FLOAT_EQ (toldAfterRestore[toIndex (ParameterIndex::toast)].second, 0.9f);
-    EXPECT_TRUE (recorder.told.empty());
+        for (const auto& step : hostSteps)
+            step (reopened);
+
+        reopened.removeListener (&recorder);
+
+        ASSERT_EQ (toldAfterRestore.size(), kParameterIds.size()) << "first step " << first;
+        EXPECT_EQ (toldAfterRestore[toIndex (ParameterIndex::toast)].first, (int) toIndex (ParameterIndex::toast));
+        EXPECT_FLOAT_EQ (toldAfterRestore[toIndex (ParameterIndex::toast)].second, 0.9f);
+        EXPECT_TRUE (recorder.told.empty()) << "told once only, first step " << first;
+    }
 }
 
 // Only a plain index of a factory recipe is taken; anything else leaves the program as it was
