@@ -14,6 +14,7 @@ packages=(
     clang-14 libclang-rt-14-dev libfuzzer-14-dev
     libasan8 libubsan1 libtsan2
     lilv-utils liblilv-dev lv2-dev xvfb xauth fonts-dejavu-core
+    dpkg-dev lintian help2man desktop-file-utils
     "$@"
 )
 

@@ -3,6 +3,7 @@
 // committed files unless the drawing changes.
 //
 //     morsello_artwork <output folder>
+//     morsello_artwork --icon <size> <png file>   the square application icon
 
 #include "PngOutput.h"
 #include "editor/PluginEditor.h"
@@ -230,6 +231,30 @@ juce::Image paintBackground()
     return image;
 }
 
+// The badge's stacked sandwich: bread, filling, bread, in `area` (300 by 225 in the logo). The
+// filling reaches 14 units beyond the area's sides, scaled with it.
+void paintSandwich (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto scale = area.getWidth() / 300.0f;
+    const auto layerHeight = area.getHeight() / 3.0f;
+    const std::array<juce::Colour, 3> layers { Palette::tan, Palette::amber, Palette::tan };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto layer = area.withHeight (layerHeight - 12.0f * scale).translated (0.0f, (float) i * layerHeight);
+
+        if (i == 1)
+            layer = layer.expanded (14.0f * scale, 0.0f);
+
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.fillRoundedRectangle (layer.translated (0.0f, 6.0f * scale), 28.0f * scale);
+        g.setColour (layers[(size_t) i]);
+        g.fillRoundedRectangle (layer, 28.0f * scale);
+        g.setColour (layers[(size_t) i].darker (0.5f));
+        g.drawRoundedRectangle (layer, 28.0f * scale, 5.0f * scale);
+    }
+}
+
 // The logo: an enamel badge with a stacked sandwich and the name. Only the badge's area, the
 // middle of the picture, is shown by the editor; the margin around it is plain.
 juce::Image paintLogo()
@@ -248,25 +273,8 @@ juce::Image paintLogo()
     g.setColour (Palette::rust.withAlpha (0.8f));
     g.drawRoundedRectangle (badge.reduced (30.0f), 40.0f, 4.0f);
 
-    // The sandwich: bread, filling, bread.
     const juce::Rectangle<float> icon { badge.getX() + 90.0f, badge.getY() + 70.0f, 300.0f, 225.0f };
-    const auto layerHeight = icon.getHeight() / 3.0f;
-    const std::array<juce::Colour, 3> layers { Palette::tan, Palette::amber, Palette::tan };
-
-    for (int i = 0; i < 3; ++i)
-    {
-        auto layer = icon.withHeight (layerHeight - 12.0f).translated (0.0f, (float) i * layerHeight);
-
-        if (i == 1)
-            layer = layer.expanded (14.0f, 0.0f);
-
-        g.setColour (juce::Colours::black.withAlpha (0.5f));
-        g.fillRoundedRectangle (layer.translated (0.0f, 6.0f), 28.0f);
-        g.setColour (layers[(size_t) i]);
-        g.fillRoundedRectangle (layer, 28.0f);
-        g.setColour (layers[(size_t) i].darker (0.5f));
-        g.drawRoundedRectangle (layer, 28.0f, 5.0f);
-    }
+    paintSandwich (g, icon);
 
     const juce::Rectangle<float> word { icon.getRight() + 70.0f, badge.getY() + 40.0f,
                                         badge.getRight() - icon.getRight() - 130.0f, badge.getHeight() - 80.0f };
@@ -280,6 +288,27 @@ juce::Image paintLogo()
 
     return image;
 }
+
+// The application's icon for desktop menus: the logo's badge cut to a square around its
+// sandwich, without the name (unreadable at menu sizes), on a transparent ground.
+juce::Image paintIcon (int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    const auto scale = (float) size / 256.0f;
+    const auto badge = juce::Rectangle<float> (8.0f, 8.0f, 240.0f, 240.0f) * scale;
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2B2622), badge.getX(), badge.getY(),
+                                             juce::Colour (0xFF110F0E), badge.getX(), badge.getBottom(), false));
+    g.fillRoundedRectangle (badge, 44.0f * scale);
+    g.setColour (Palette::amber);
+    g.drawRoundedRectangle (badge.reduced (7.0f * scale), 38.0f * scale, 9.0f * scale);
+    g.setColour (Palette::rust.withAlpha (0.8f));
+    g.drawRoundedRectangle (badge.reduced (20.0f * scale), 28.0f * scale, 3.0f * scale);
+
+    paintSandwich (g, juce::Rectangle<float> (160.0f, 120.0f).withCentre ({ 128.0f, 126.0f }) * scale);
+    return image;
+}
 } // namespace
 } // namespace morsello
 
@@ -288,6 +317,21 @@ using namespace morsello;
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
+
+    // The desktop icon, made at packaging time (scripts/make-deb.sh) rather than committed.
+    if (argc == 4 && juce::String (argv[1]) == "--icon")
+    {
+        const auto size = juce::String (argv[2]).getIntValue();
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]);
+
+        if (size < 16 || size > 1024 || ! writePng (paintIcon (size), file))
+        {
+            std::cerr << "could not write a " << argv[2] << " pixel icon to " << file.getFullPathName() << "\n";
+            return 1;
+        }
+
+        return 0;
+    }
     const auto folder = outputFolder (argc, argv, "morsello_artwork");
 
     if (folder == juce::File())
