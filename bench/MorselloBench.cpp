@@ -527,7 +527,7 @@ std::vector<ChainCase> highQualityChainCases()
     return chains;
 }
 
-void benchmarkChain (benchmark::State& state, const ChainCase& chain, bool scalarMaths)
+void benchmarkChain (benchmark::State& state, const ChainCase& chain, bool scalarMaths, bool bypassed = false)
 {
     // The scalar path (the platform's per-value functions) against the vector kernels, in the
     // same run.
@@ -537,9 +537,12 @@ void benchmarkChain (benchmark::State& state, const ChainCase& chain, bool scala
     engine->setQuality (chain.quality);
     engine->prepare (kSampleRate, kBlockSize, kNumChannels, chain.settings);
 
-    // Past the first blocks' ramps, into the steady state.
+    // Past the first blocks' ramps, into the steady state (bypassed: past the fade, idle).
     for (int i = 0; i < 200; ++i)
+    {
+        engine->setBypassed (bypassed && i >= 100);
         engine->process (feeder.next(), chain.settings);
+    }
 
     for (auto _ : state)
     {
@@ -797,6 +800,12 @@ int main (int argc, char** argv)
     for (const auto& chain : highQualityChainCases())
         benchmark::RegisterBenchmark (chain.name.c_str(), [chain] (benchmark::State& state)
                                       { benchmarkChain (state, chain, false); })
+            ->Unit (benchmark::kMicrosecond);
+
+    // The host's bypass, once faded: the delayed dry signal alone, in the quality that delays it.
+    for (const auto& chain : highQualityChainCases())
+        benchmark::RegisterBenchmark ((chain.name + " bypassed").c_str(), [chain] (benchmark::State& state)
+                                      { benchmarkChain (state, chain, false, true); })
             ->Unit (benchmark::kMicrosecond);
 
     for (const auto chunk : { 8, 64, 1024 })

@@ -44,6 +44,21 @@ struct TransitionState
     float fade = 1.0f;    // share of the processed signal that the bite stage lets through
 };
 
+// The jump's fade per sample at a rate: out over 15 ms, in over 120 ms. The host's bypass fades
+// at the same steps.
+inline float jumpFadeOutStep (double sampleRate) noexcept { return (float) (1.0 / (sampleRate * 0.015)); }
+inline float jumpFadeInStep (double sampleRate) noexcept { return (float) (1.0 / (sampleRate * 0.12)); }
+
+// The host's bypass (see MorselloEngine::setBypassed). The processed share fades like a jump's:
+// towards 0 while bypassed, towards 1 when not. Once it has reached 0 the engine is idle: its
+// layers are cleared and only the delayed dry signal runs.
+struct BypassState
+{
+    bool requested = false;      // the host's bypass, as the latest block was given it
+    bool idle = false;           // faded out: the layers are cleared and do not run
+    float processedShare = 1.0f; // share of the processed output against the delayed dry input
+};
+
 // Peak limiter with instant attack and a one-pole release towards unity.
 struct OutputLimiter
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morsello
 {
@@ -108,6 +109,28 @@ void MorselloEngine::applyQuality() noexcept
 
 void MorselloEngine::reset() noexcept
 {
+    startLayersAfresh();
+
+    qualityInUse = requestedQuality;
+    applyQuality();
+    previousDryDelay = dryDelay;
+    dryCrossfadeRemaining = 0;
+    dryHistory.reset();
+
+    // The next block takes the bypass as it is asked for, without a fade.
+    bypass.idle = false;
+    bypass.processedShare = 1.0f;
+    bypassTakenAtOnce = true;
+
+    meters.clear();
+}
+
+// Everything that makes the sound as prepare() left it: the layers (noise generators and reverb
+// smoothing included), the transition, the limiter, the ramps at rest on the latest settings,
+// and the next settings adopted at once. The dry side (its delay, crossfade and the input's
+// past) is left alone: reset() and a release of the bypass take it from here.
+void MorselloEngine::startLayersAfresh() noexcept
+{
     hasSettings = false;
     transition = {};
     outputLimiter.gain = 1.0f;
@@ -124,15 +147,8 @@ void MorselloEngine::reset() noexcept
     layers.bread1Slot.restart();
     layers.bread2Slot.restart();
 
-    qualityInUse = requestedQuality;
-    applyQuality();
-    previousDryDelay = dryDelay;
-    dryCrossfadeRemaining = 0;
     toastStage.reset();
     padding.reset();
-    dryHistory.reset();
-
-    meters.clear();
 }
 
 // The three layers' memories, which a jump in the settings (once the fade has reached 0) and a
@@ -198,11 +214,43 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
     for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
         meters.raise (channel, block.getMagnitude (channel, 0, numSamples));
 
+    auto raiseOutputMeters = [&]
+    {
+        for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
+            meters.raise (2 + channel, block.getMagnitude (channel, 0, numSamples));
+    };
+
+    latestSettings = settings;
+
+    // Bypassed from the first block on: nothing was heard yet, so there is nothing to fade from.
+    if (std::exchange (bypassTakenAtOnce, false) && bypass.requested)
+    {
+        bypass.idle = true;
+        bypass.processedShare = 0.0f;
+    }
+
+    if (bypass.idle)
+    {
+        // The layers are cleared and wait; a change of quality moves the dry side at once.
+        if (requestedQuality != qualityInUse)
+            takeRequestedQuality();
+
+        if (bypass.requested)
+        {
+            runDryOnly (block);
+            raiseOutputMeters();
+            return;
+        }
+
+        // Released: the layers start from silence, and the processed share fades in from 0.
+        startLayersAfresh();
+        bypass.idle = false;
+    }
+
     for (int channel = 0; channel < std::min (numChannels, dryBuffer.getNumChannels()); ++channel)
         dryBuffer.copyFrom (channel, 0, block, channel, 0, numSamples);
 
     delayDry (block);
-    latestSettings = settings;
     adopt (settings);
     runLayers (block);
 
@@ -214,12 +262,88 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
     outputGainRamp.setTargetValue (outputGainFor (settingsInUse[ParameterIndex::output]));
 
     const auto guardFired = finish (block);
-
-    for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
-        meters.raise (2 + channel, block.getMagnitude (channel, 0, numSamples));
+    blendWithDry (block);
+    raiseOutputMeters();
 
     if (guardFired)
         recoverLayers();
+
+    // The press's fade is over: the engine stops working until the release.
+    if (bypass.requested && bypass.processedShare <= 0.0f)
+    {
+        clearLayers();
+        bypass.idle = true;
+    }
+}
+
+// Bypassed and idle: the dry input, as late as the output of the quality in use (the dry side
+// of the bite, which runs all the time). A channel without a dry copy (more channels than
+// prepared) is silent, as the mix would make it.
+void MorselloEngine::runDryOnly (juce::AudioBuffer<float>& block) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
+    const auto dryChannels = std::min (numChannels, dryBuffer.getNumChannels());
+
+    for (int channel = 0; channel < dryChannels; ++channel)
+        dryBuffer.copyFrom (channel, 0, block, channel, 0, numSamples);
+
+    delayDry (block);
+
+    for (int channel = 0; channel < dryChannels; ++channel)
+        block.copyFrom (channel, 0, dryBuffer, channel, 0, numSamples);
+
+    for (int channel = dryChannels; channel < numChannels; ++channel)
+        block.clear (channel, 0, numSamples);
+}
+
+// The host's bypass over the finished block: the processed share moves a jump's fade step per
+// sample towards 0 (bypassed) or 1, and each sample becomes dry + share * (processed - dry), the
+// dry signal being the bite's (as late as the processed one). At a share of 1 the processed
+// sample stays as it is, at 0 the dry one is taken as it is.
+void MorselloEngine::blendWithDry (juce::AudioBuffer<float>& block) noexcept
+{
+    auto share = bypass.processedShare;
+    const auto towardsDry = bypass.requested;
+
+    if (share == 1.0f && ! towardsDry)
+        return;
+
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
+    const auto dryChannels = dryBuffer.getNumChannels();
+    const auto fadeOutStep = jumpFadeOutStep (sampleRate);
+    const auto fadeInStep = jumpFadeInStep (sampleRate);
+    ChunkValues shares;
+
+    for (int start = 0; start < numSamples; start += kChunkLength)
+    {
+        const auto n = std::min (kChunkLength, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            share = towardsDry ? std::max (share - fadeOutStep, 0.0f) : std::min (share + fadeInStep, 1.0f);
+            shares[(size_t) i] = share;
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* const samples = block.getWritePointer (channel, start);
+            const auto* const dry = channel < dryChannels ? dryBuffer.getReadPointer (channel, start) : kSilence.data();
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto s = shares[(size_t) i];
+
+                if (s <= 0.0f)
+                    samples[i] = dry[i];
+                else if (s < 1.0f)
+                    samples[i] = dry[i] + s * (samples[i] - dry[i]);
+            }
+        }
+    }
+
+    bypass.processedShare = share;
 }
 
 // A layer whose memory has turned non-finite would feed the guard non-finite samples in every
@@ -263,13 +387,7 @@ void MorselloEngine::adopt (const EngineSettings& fresh) noexcept
         settingsInUse = fresh;
 
         if (requestedQuality != qualityInUse)
-        {
-            // The dry side now plays from its other delay; it crossfades there from the old one.
-            previousDryDelay = dryDelay;
-            qualityInUse = requestedQuality;
-            applyQuality();
-            dryCrossfadeRemaining = dryCrossfadeLength;
-        }
+            takeRequestedQuality();
     }
     else if (! transition.pending)
     {
@@ -278,6 +396,16 @@ void MorselloEngine::adopt (const EngineSettings& fresh) noexcept
 
     // The output gain is never held back by a transition.
     settingsInUse[ParameterIndex::output] = fresh[ParameterIndex::output];
+}
+
+// Takes the quality asked for. The dry side moves to the other quality's delay and crossfades
+// there from the delay it leaves.
+void MorselloEngine::takeRequestedQuality() noexcept
+{
+    previousDryDelay = dryDelay;
+    qualityInUse = requestedQuality;
+    applyQuality();
+    dryCrossfadeRemaining = dryCrossfadeLength;
 }
 
 // Keeps the input's recent past, and in "high" (or while the dry side crossfades after a change
@@ -384,8 +512,8 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
     auto* const* channels = block.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
 
-    const auto fadeOutStep = (float) (1.0 / (sampleRate * 0.015));
-    const auto fadeInStep = (float) (1.0 / (sampleRate * 0.12));
+    const auto fadeOutStep = jumpFadeOutStep (sampleRate);
+    const auto fadeInStep = jumpFadeInStep (sampleRate);
     const auto fadingOut = transition.pending;
     const auto release = outputLimiter.releaseCoefficient;
 

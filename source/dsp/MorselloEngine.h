@@ -40,6 +40,21 @@ public:
     void setQuality (Quality quality) noexcept { requestedQuality = quality; }
     Quality getQualityInUse() const noexcept { return qualityInUse; }
 
+    // The host's bypass, for the next blocks. Bypassed, the output is the dry input delayed by
+    // getLatency(), sample for sample: the delayed dry signal runs all the time, so nothing
+    // shifts in time when the bypass is pressed or released. A press fades from the processed
+    // output to that dry signal over a jump's fade-out time (15 ms); then the engine stops
+    // working and clears its layers. A release starts the layers from silence, as a freshly
+    // prepared engine, and fades from the dry signal to the processed output over a jump's
+    // fade-in time (120 ms). A change within a fade reverses it from where it stands. A change
+    // of quality while bypassed moves the dry signal to its new delay through the dry side's
+    // crossfade. Before the first block after prepare() or reset() it is taken at once. Audio
+    // thread (or while no block runs); allocates nothing.
+    void setBypassed (bool shouldBeBypassed) noexcept { bypass.requested = shouldBeBypassed; }
+
+    // The bypass's state, for inspection between blocks: idle once the press's fade is over.
+    const BypassState& getBypassState() const noexcept { return bypass; }
+
     // The delay of the output behind the input in the quality in use, in samples: 0 in
     // "standard", latencyOf (Quality::high) in "high".
     int getLatency() const noexcept { return qualityInUse == Quality::high ? highLatency : 0; }
@@ -84,6 +99,10 @@ private:
     void processPiece (juce::AudioBuffer<float>& block, const EngineSettings& settings) noexcept;
     void adopt (const EngineSettings& fresh) noexcept;
     void clearLayers() noexcept;
+    void startLayersAfresh() noexcept;
+    void takeRequestedQuality() noexcept;
+    void runDryOnly (juce::AudioBuffer<float>& block) noexcept;
+    void blendWithDry (juce::AudioBuffer<float>& block) noexcept;
     void runLayers (juce::AudioBuffer<float>& block) noexcept;
     bool finish (juce::AudioBuffer<float>& block) noexcept;
     void recoverLayers() noexcept;
@@ -102,6 +121,8 @@ private:
     OutputLimiter outputLimiter;
     LevelMeters meters;
     int guardFirings = 0;
+    BypassState bypass;
+    bool bypassTakenAtOnce = true; // the first block after prepare() or reset() is still to come
 
     // The quality: asked for, and in use (changed at a jump's clearing point).
     Quality requestedQuality = Quality::standard, qualityInUse = Quality::standard;

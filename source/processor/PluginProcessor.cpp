@@ -56,10 +56,23 @@ void MorselloAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlo
 
 void MorselloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) noexcept
 {
+    processAudio (buffer, false);
+}
+
+// The framework's default would pass the input straight through: early by the latency in
+// "high", and switched within one sample. The engine keeps the delay and fades instead.
+void MorselloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) noexcept
+{
+    processAudio (buffer, true);
+}
+
+void MorselloAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
     for (auto channel = getTotalNumInputChannels(); channel < std::min (buffer.getNumChannels(), getTotalNumOutputChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     engine.setQuality (quality.load());
+    engine.setBypassed (bypassed);
     engine.process (buffer, readSettings());
 }
 

@@ -26,6 +26,13 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept override;
     using juce::AudioProcessor::processBlock;
 
+    // The host's own bypass (the VST3 wrapper's bypass parameter, the LV2 "enabled" port) calls
+    // this instead of processBlock. The engine fades to the dry input delayed by the latency the
+    // plug-in reports, and rests there (see MorselloEngine::setBypassed). Audio thread, like
+    // processBlock.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept override;
+    using juce::AudioProcessor::processBlockBypassed;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -93,6 +100,9 @@ public:
 private:
     // Every parameter's present raw value, in host order.
     EngineSettings readSettings() const noexcept;
+
+    // One host block, bypassed by the host or not.
+    void processAudio (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
 
     // Sets the recipe's fifteen parameters and makes it the current program; false for an index
     // outside 0..15, which changes nothing.

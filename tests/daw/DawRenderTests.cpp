@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace morsello;
@@ -20,14 +21,14 @@ constexpr int renderLength = 48000;
 
 // The test signal of tests/daw/test_signal.lua, computed the same way: double precision, the
 // same order of operations, stored as float.
-juce::AudioBuffer<float> dawTestSignal()
+juce::AudioBuffer<float> dawTestSignal (int length = renderLength)
 {
-    juce::AudioBuffer<float> buffer (2, renderLength);
+    juce::AudioBuffer<float> buffer (2, length);
     buffer.clear();
     uint64_t state = 1;
     const auto pi = juce::MathConstants<double>::pi;
 
-    for (int n = 4800; n < renderLength; ++n)
+    for (int n = 4800; n < length; ++n)
     {
         state = (state * 1103515245u + 12345u) % 2147483648u;
         const auto hiss = (double) state / 2147483648.0 - 0.5;
@@ -46,6 +47,7 @@ struct DawCase
     juce::String name;
     int program = -1;
     bool bypass = false;
+    bool high = false; // the "high" quality, set through a user preset
     std::vector<std::pair<int, float>> set;
     std::vector<float> shown;
     juce::String preset; // the preset the DAW shows as the last one chosen, "-" for none
@@ -76,8 +78,13 @@ std::vector<DawCase> readCases (const juce::String& format)
         for (const auto& value : juce::StringArray::fromTokens (fields[4].fromFirstOccurrenceOf ("shown=", false, false), ",", ""))
             c.shown.push_back (value.getFloatValue());
 
-        if (fields.size() > 5)
-            c.preset = fields[5].fromFirstOccurrenceOf ("preset=", false, false).replaceCharacter ('_', ' ');
+        for (int field = 5; field < fields.size(); ++field)
+        {
+            if (fields[field].startsWith ("preset="))
+                c.preset = fields[field].fromFirstOccurrenceOf ("preset=", false, false).replaceCharacter ('_', ' ');
+            else if (fields[field] == "quality=high")
+                c.high = true;
+        }
 
         cases.push_back (c);
     }
@@ -140,7 +147,8 @@ void applySettings (MorselloAudioProcessor& processor, const DawCase& c)
 juce::AudioBuffer<float> processorRender (const DawCase& c, const juce::String& format)
 {
     MorselloAudioProcessor processor;
-    auto buffer = dawTestSignal();
+    // In "high" the DAW runs the plug-in on past the render for the latency it compensates.
+    auto buffer = dawTestSignal (renderLength + (c.high ? MorselloEngine::latencyOf (Quality::high) : 0));
     juce::MidiBuffer midi;
 
     if (format == "lv2" && ! c.name.contains ("-reopened"))
@@ -154,6 +162,10 @@ juce::AudioBuffer<float> processorRender (const DawCase& c, const juce::String& 
     else
     {
         applySettings (processor, c);
+
+        if (c.high)
+            processor.setQuality (Quality::high);
+
         processor.prepareToPlay (dawSampleRate, dawBlockSize);
     }
 
@@ -165,6 +177,19 @@ juce::AudioBuffer<float> processorRender (const DawCase& c, const juce::String& 
             processor.processBlock (block, midi); });
 
     return buffer;
+}
+
+// The processor's output from `samples` on, zero after its end, `length` samples long: what
+// the DAW's latency compensation makes of an output that many samples late.
+juce::AudioBuffer<float> earlierBy (const juce::AudioBuffer<float>& buffer, int samples, int length)
+{
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), length);
+    result.clear();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        result.copyFrom (channel, 0, buffer, channel, samples, std::max (0, std::min (length, buffer.getNumSamples() - samples)));
+
+    return result;
 }
 
 class DawRender : public ::testing::TestWithParam<juce::String>
@@ -180,7 +205,7 @@ TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
 {
     const auto format = GetParam();
     const auto cases = readCases (format);
-    ASSERT_GE (cases.size(), format == "vst3" ? 8u : 4u) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR << " for " << format;
+    ASSERT_GE (cases.size(), format == "vst3" ? 9u : 4u) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR << " for " << format;
 
     for (const auto& c : cases)
     {
@@ -188,7 +213,13 @@ TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
         const auto render = readRender (format, c.name);
         ASSERT_EQ (render.getNumSamples(), renderLength);
 
-        const auto expected = processorRender (c, format);
+        auto expected = processorRender (c, format);
+
+        // The DAW's bounce compensates the latency the plug-in reports: it takes that many
+        // samples off the front of the plug-in's output (and runs on past the end for them).
+        if (c.high)
+            expected = earlierBy (expected, MorselloEngine::latencyOf (Quality::high), render.getNumSamples());
+
         std::cout << format << " " << c.name << ": largest difference "
                   << std::max (signaltest::peakDifference (render, expected, 0), signaltest::peakDifference (render, expected, 1))
                   << ", peak " << signaltest::peakOf (expected) << std::endl;
@@ -338,6 +369,38 @@ TEST_P (DawReload, ReopenedProjectRestoresValuesSoundAndProgram)
                                                       signaltest::peakDifference (afterRender, beforeRender, 1));
         }
     }
+}
+
+// The DAW's own bypass of the VST3 in "high" (issue 34). Bypassed, the plug-in gives the dry
+// input 281 samples late, as late as its processed sound, which is what it reports; the DAW's
+// bounce takes those 281 samples back, so the render is the test signal itself, in place, sample
+// for sample. (The framework's default bypass passed the input through undelayed, and the
+// compensation then put the whole track 281 samples early: its sound began at 4519, not 4800.)
+TEST (DawBypass, HighQualityBypassRendersTheDrySignalShiftedByTheReportedLatency)
+{
+    const auto render = readRender ("vst3", "bypass-high");
+    ASSERT_EQ (render.getNumSamples(), renderLength) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR;
+
+    const auto cases = readCases ("vst3");
+    const auto found = std::find_if (cases.begin(), cases.end(), [] (const DawCase& c)
+                                     { return c.name == "bypass-high"; });
+    ASSERT_NE (found, cases.end());
+    EXPECT_TRUE (found->high);
+    EXPECT_TRUE (found->bypass);
+
+    MorselloAudioProcessor processor;
+    processor.setQuality (Quality::high);
+    EXPECT_EQ (processor.getLatencySamples(), 281);
+
+    int firstSound = -1;
+
+    for (int i = 0; i < renderLength && firstSound < 0; ++i)
+        if (render.getSample (0, i) != 0.0f)
+            firstSound = i;
+
+    std::cout << "vst3 bypass-high: the sound starts at sample " << firstSound << " (the signal's at 4800)" << std::endl;
+    EXPECT_EQ (firstSound, 4800);
+    EXPECT_TRUE (signaltest::bitIdentical (render, dawTestSignal()));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, DawRender, ::testing::Values (juce::String ("vst3"), juce::String ("lv2")),

@@ -11,7 +11,11 @@
 -- Every render is OUT_DIR/FORMAT-NAME.wav (stereo, 32-bit float), and OUT_DIR/FORMAT.cases
 -- gets a line per render: the name, then "program=N" (-1 for none), "bypass=0|1",
 -- "set=I:V,..." (parameter index and the normalised value the DAW was given) and
--- "shown=V,..." (the sixteen normalised values the DAW shows after the render).
+-- "shown=V,..." (the sixteen normalised values the DAW shows after the render), "preset=NAME"
+-- (the preset the DAW shows as the last one chosen, spaces as "_", "-" for none), and for a case
+-- in the "high" quality a last field "quality=high". A reopen with the engine running also
+-- writes OUT_DIR/FORMAT.live: "NAME shown=V,... preset=NAME" per reload case, read while the
+-- engine still ran.
 -- Any failed check ends the script with an error, and so ardour7-lua with a non-zero status.
 
 local format, action, session_dir, out_dir = arg[1], arg[2], arg[3], arg[4]
@@ -56,6 +60,13 @@ local reload_cases = {
 	{ name = "reload-edits", set = { { 13, 0.9 }, { 4, 0.333 }, { 0, 10 / 12 } } },
 }
 
+-- The DAW's bypass in the "high" quality (VST3). The quality is no parameter: the plug-in's own
+-- chunk carries it. So "new" sets this case up (a program, the bypass) and saves it, its saved
+-- chunk is switched to "high" before "reopen" opens the session (as a project saved in "high"
+-- would hold it), and "reopen" renders it. (A user preset file would be the other way in, but
+-- loading one hangs the DAW's session tool: see docs/hosts.md.)
+local high_bypass_case = { name = "bypass-high", program = 13, bypass = true, quality = "high" }
+
 if format == "lv2" then
 	-- The DAW's session tool reaches LV2 parameters (patch properties) through no call, so LV2
 	-- cases use the DAW's preset menu only; the LV2 bundle's own tests set parameters.
@@ -77,10 +88,107 @@ end
 -- The session is named after its folder, as the DAW names the folder that holds its audio.
 local session_name = session_dir:match ("([^/]+)/*$")
 
+local base64_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+
+local function base64_decode (text)
+	text = text:gsub ("[^%w%+/=]", "")
+	local bytes = {}
+	for i = 1, #text, 4 do
+		local group, pad = 0, 0
+		for j = i, i + 3 do
+			local c = text:sub (j, j)
+			group = group * 64 + (c == "=" and 0 or (base64_alphabet:find (c, 1, true) - 1))
+			pad = pad + (c == "=" and 1 or 0)
+		end
+		local three = string.char ((group >> 16) & 255, (group >> 8) & 255, group & 255)
+		bytes[#bytes + 1] = three:sub (1, 3 - pad)
+	end
+	return table.concat (bytes)
+end
+
+local function base64_encode (data)
+	local out = {}
+	for i = 1, #data, 3 do
+		local a, b, c = data:byte (i, i + 2)
+		local group = (a << 16) | ((b or 0) << 8) | (c or 0)
+		local chars = {}
+		for k = 3, 0, -1 do
+			local index = (group >> (6 * k)) & 63
+			chars[#chars + 1] = base64_alphabet:sub (index + 1, index + 1)
+		end
+		if not b then chars[3] = "=" end
+		if not c then chars[4] = "=" end
+		out[#out + 1] = table.concat (chars)
+	end
+	return table.concat (out)
+end
+
+-- The plug-in's chunk on the track of high_bypass_case, in the saved session file, switched to
+-- the "high" quality. The DAW keeps a VST3 plug-in's state as Steinberg's preset layout (a header
+-- with the offset of a chunk list; the component's state is the chunk "Comp"), in base64. The
+-- component's state is the plug-in's own chunk (magic number, text length, the XML text, a zero
+-- byte) followed by what the framework's wrapper appends; the root element gains quality="high".
+local function switch_saved_chunk_to_high_quality ()
+	local path = session_dir .. "/" .. session_name .. ".ardour"
+	local file = assert (io.open (path, "rb"))
+	local session = file:read ("a")
+	file:close ()
+
+	local route_at = session:find ('<Route [^>]*name="' .. high_bypass_case.name:gsub ("%p", "%%%0") .. '"')
+	check (route_at, "the saved session holds the track " .. high_bypass_case.name)
+	local next_route = session:find ("<Route ", route_at + 1) or #session
+	local open_at, content_from = session:find ("<chunk>", route_at, true)
+	local content_to = session:find ("</chunk>", content_from, true)
+	check (open_at and open_at < next_route and content_to, "the track's plug-in has a saved chunk")
+
+	local state = base64_decode (session:sub (content_from + 1, content_to - 1))
+	check (state:sub (1, 4) == "VST3", "the saved chunk has Steinberg's preset layout")
+	local class_id = state:sub (9, 40)
+	local list_offset = string.unpack ("<i8", state, 41)
+	check (state:sub (list_offset + 1, list_offset + 4) == "List", "the saved chunk lists its parts")
+	local count = string.unpack ("<i4", state, list_offset + 5)
+	local parts = {}
+	for i = 0, count - 1 do
+		local at = list_offset + 9 + 20 * i
+		local id = state:sub (at, at + 3)
+		local offset, size = string.unpack ("<i8i8", state, at + 4)
+		parts[#parts + 1] = { id = id, data = state:sub (offset + 1, offset + size) }
+	end
+
+	local switched = false
+	for _, part in ipairs (parts) do
+		if part.id == "Comp" then
+			local magic, length = string.unpack ("<I4I4", part.data)
+			check (magic == 0x21324356, "the component's state is the plug-in's chunk")
+			local text = part.data:sub (9, 8 + length)
+			local high = text:gsub ("<MORSELLO_STATE ", '<MORSELLO_STATE quality="high" ', 1)
+			check (high ~= text, "the chunk's root element")
+			part.data = string.pack ("<I4I4", magic, #high) .. high .. part.data:sub (9 + length)
+			switched = true
+		end
+	end
+	check (switched, "the saved chunk holds the component's state")
+
+	local header_size = 4 + 4 + 32 + 8
+	local body, list, offset = {}, {}, header_size
+	for _, part in ipairs (parts) do
+		body[#body + 1] = part.data
+		list[#list + 1] = part.id .. string.pack ("<i8i8", offset, #part.data)
+		offset = offset + #part.data
+	end
+	state = "VST3" .. string.pack ("<i4", 1) .. class_id .. string.pack ("<i8", offset) .. table.concat (body)
+	        .. "List" .. string.pack ("<i4", #parts) .. table.concat (list)
+
+	file = assert (io.open (path, "wb"))
+	file:write (session:sub (1, content_from), base64_encode (state), session:sub (content_to))
+	file:close ()
+end
+
 if action == "new" then
 	os.execute ("rm -rf '" .. session_dir .. "'")
 	check (create_session (session_dir, session_name, 48000), "a new session")
 else
+	if format == "vst3" and action == "reopen" then switch_saved_chunk_to_high_quality () end
 	check (load_session (session_dir, session_name), "the saved session opens")
 end
 
@@ -196,8 +304,9 @@ local function render (track, plugin, case)
 		local to = out_dir .. "/" .. region_name .. "-" .. side .. ".wav"
 		check (os.rename (from, to), "the render " .. from .. " is written")
 	end
-	cases_file:write (string.format ("%s %s shown=%s preset=%s\n", case.name, describe (case), shown_values (plugin),
-	                                 string.gsub (shown_preset (plugin), " ", "_")))
+	cases_file:write (string.format ("%s %s shown=%s preset=%s%s\n", case.name, describe (case), shown_values (plugin),
+	                                 (string.gsub (shown_preset (plugin), " ", "_")),
+	                                 case.quality and (" quality=" .. case.quality) or ""))
 	region = nil
 end
 
@@ -247,6 +356,13 @@ if action == "new" then
 		reload_track = nil
 	end
 
+	-- Set up and saved now, rendered by "reopen" (see high_bypass_case).
+	if format == "vst3" then
+		local high_track = new_track (high_bypass_case.name)
+		add_plugin (high_track, { program = high_bypass_case.program, bypass = high_bypass_case.bypass })
+		high_track = nil
+	end
+
 	if format == "vst3" then AudioEngine:stop (false) end
 	for _, entry in ipairs (case_tracks) do
 		if entry.case.stopped then apply_case (entry.plugin, entry.case) end
@@ -293,6 +409,24 @@ else
 		render (entry.track, entry.plugin, { name = entry.case.name .. suffix, program = entry.case.program, set = entry.case.set })
 	end
 	found = nil
+
+	-- The DAW's bypass in "high": rendered once, by the reopen with the engine stopped.
+	if format == "vst3" and action == "reopen" then
+		local route = find_track (high_bypass_case.name)
+		check (route, "the reopened session has the track " .. high_bypass_case.name)
+		local high_track = route:to_track ()
+		route = nil
+		local high_plugin
+		for i = 0, 3 do
+			local candidate = high_track:nth_plugin (i)
+			if not candidate:isnil () and candidate:to_insert ():plugin (0):name () == "The Morsello" then high_plugin = candidate end
+		end
+		check (high_plugin, "the reopened track " .. high_bypass_case.name .. " has the plug-in")
+		check (ARDOUR.LuaAPI.get_processor_param (high_plugin, 16, true) == 1, "the reopened plug-in is bypassed")
+		render (high_track, high_plugin, high_bypass_case)
+		high_plugin = nil
+		high_track = nil
+	end
 end
 
 cases_file:close ()

@@ -23,7 +23,7 @@ constexpr int kNumPrograms = 16;
 
 // Every sample the instance gives back: finite and, while the effect runs, within the
 // limiter's ceiling. The input never passes the ceiling either, so a bypassed block (the
-// input as it came) is held to the same bound.
+// input, as late as the plug-in's latency) is held to the same bound.
 struct OutputCheck
 {
     long long samples = 0;

@@ -221,6 +221,59 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksForAnyKind)
     }
 }
 
+// The host's bypass (processBlockBypassed): pressed, held, released, pressed and released again
+// within one fade, and a change of quality while bypassed, in blocks longer than prepared and
+// blocks of one sample, in both qualities. The fades, the clearing of the layers, the idle dry
+// path and the fresh start on release all run on the audio thread.
+TEST (RealtimeSafety, TheHostsBypassNeitherAllocatesNorLocks)
+{
+    MorselloAudioProcessor processor;
+    processor.setParameterValue ("fillingType", 1.0f); // reverb
+    const int blockSize = 256;
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> longBlock (2, blockSize * 2 + 37), oneSample (2, 1);
+    juce::MidiBuffer midi;
+    juce::Random random (34);
+
+    // Each character one block: 'p' processed, 'b' bypassed, '1' a bypassed block of one sample.
+    auto run = [&] (const char* pattern)
+    {
+        for (const auto* c = pattern; *c != 0; ++c)
+        {
+            auto& buffer = *c == '1' ? oneSample : longBlock;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+
+            {
+                ArmedScope scope;
+
+                if (*c == 'p')
+                    processor.processBlock (buffer, midi);
+                else
+                    processor.processBlockBypassed (buffer, midi);
+            }
+
+            // Each scope counts afresh, so every block is checked on its own.
+            EXPECT_EQ (allocations.load(), 0) << pattern << ", block " << (c - pattern);
+            EXPECT_EQ (locks.load(), 0) << pattern << ", block " << (c - pattern);
+        }
+    };
+
+    for (const auto quality : { Quality::high, Quality::standard })
+    {
+        processor.setQuality (quality);
+        run ("ppppbbbbbbpppppb1p1b1111pppp1bbbbb");
+
+        // The other quality, asked for while bypassed and idle.
+        processor.setQuality (quality == Quality::high ? Quality::standard : Quality::high);
+        run ("bbbbbpppp");
+        EXPECT_EQ (processor.getEngine().getQualityInUse(), quality == Quality::high ? Quality::standard : Quality::high);
+    }
+}
+
 // Both channels of `buffer` filled with a quiet sine from sample `offset` on, the right one a
 // sample ahead.
 void fillWithSine (juce::AudioBuffer<float>& buffer, int offset)

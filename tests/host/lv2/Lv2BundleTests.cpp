@@ -308,6 +308,72 @@ TEST (Lv2Bundle, EachFactoryPresetAppliesItsRecipe)
     }
 }
 
+// The host's bypass through the port designated lv2:enabled (issue 34): cleared while audio
+// runs, in both qualities (the quality restored as a host restores a saved state), the plug-in
+// fades to the input delayed by the latency it reports on its latency port, sample for sample,
+// and back when the port is set again. The output equals the processor's through
+// processBlockBypassed, which the framework's wrapper calls for a cleared port.
+TEST (Lv2Bundle, TheEnabledPortBypassesWithTheReportedLatency)
+{
+    constexpr int blocks = 200, offBlock = 40, onBlock = 120;
+    juce::AudioBuffer<float> signal (2, blocks * blockSize);
+
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            signal.setSample (channel, i, (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * channel) * i / sampleRate)));
+
+    for (const auto quality : { Quality::standard, Quality::high })
+    {
+        SCOPED_TRACE (quality == Quality::high ? "high" : "standard");
+        // As the wrapper runs it: prepared when made, the state (with the quality) restored
+        // before the first block.
+        MorselloAudioProcessor processor;
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.setQuality (quality);
+
+        auto instance = host().instantiate (sampleRate, blockSize);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        instance->restoreStateString (pluginUri + ":StateString", state.toBase64Encoding().toStdString());
+
+        juce::AudioBuffer<float> expected (signal), output (2, signal.getNumSamples());
+        juce::MidiBuffer midi;
+        int latency = -1;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            const auto start = block * blockSize;
+            const auto bypassed = block >= offBlock && block < onBlock;
+            instance->setEnabled (! bypassed);
+            const float* inputs[] { signal.getReadPointer (0, start), signal.getReadPointer (1, start) };
+            float* outputs[] { output.getWritePointer (0, start), output.getWritePointer (1, start) };
+            instance->process (inputs, outputs, blockSize);
+            latency = block == 0 ? instance->getReportedLatency() : latency;
+            EXPECT_EQ (instance->getReportedLatency(), latency);
+
+            juce::AudioBuffer<float> piece (expected.getArrayOfWritePointers(), 2, start, blockSize);
+
+            if (bypassed)
+                processor.processBlockBypassed (piece, midi);
+            else
+                processor.processBlock (piece, midi);
+        }
+
+        EXPECT_EQ (latency, processor.getLatencySamples());
+        EXPECT_EQ (latency, quality == Quality::high ? 281 : 0);
+        EXPECT_EQ (largestDifference (output, expected), 0.0f);
+
+        int off = 0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = offBlock * blockSize + 721; i < onBlock * blockSize; ++i)
+                off += output.getSample (channel, i) != signal.getSample (channel, i - latency) ? 1 : 0;
+
+        EXPECT_EQ (off, 0) << "bypassed samples that are not the input " << latency << " samples earlier";
+    }
+}
+
 // Loaded without a window, the plug-in's events run on its own message thread, which must sleep
 // while there is nothing to do (the framework's own loop polled every millisecond, about 900
 // wake-ups a second); its threads end with the last instance. Instances come and go in both

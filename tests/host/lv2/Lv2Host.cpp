@@ -8,6 +8,7 @@
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -278,6 +279,49 @@ namespace
             lilv_state_free (state);
         }
 
+        void restoreStateString (const std::string& key, const std::string& value) override
+        {
+            const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+
+            if (state == nullptr || state->restore == nullptr)
+                throw std::runtime_error ("the plug-in has no state interface");
+
+            struct Stored
+            {
+                LV2_URID key, type;
+                const std::string& value;
+            } stored { uridMap.map (key.c_str()), uridMap.map (LV2_ATOM__String), value };
+
+            auto retrieve = [] (LV2_State_Handle handle, uint32_t requested, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+            {
+                const auto& property = *static_cast<const Stored*> (handle);
+
+                if (requested != property.key)
+                    return nullptr;
+
+                *size = property.value.size() + 1;
+                *type = property.type;
+                *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                return property.value.c_str();
+            };
+
+            if (state->restore (lilv_instance_get_handle (instance), retrieve, &stored, 0, features) != LV2_STATE_SUCCESS)
+                throw std::runtime_error ("the plug-in refused the state");
+        }
+
+        void setEnabled (bool enabled) override
+        {
+            if (enabledPort < 0)
+                throw std::runtime_error ("the plug-in has no port designated lv2:enabled");
+
+            controlValues[(size_t) enabledPort] = enabled ? 1.0f : 0.0f;
+        }
+
+        int getReportedLatency() const override
+        {
+            return latencyPort < 0 ? -1 : (int) controlValues[(size_t) latencyPort];
+        }
+
         void process (const float* const* inputs, float* const* outputs, int numSamples) override
         {
             if (numSamples > blockSize)
@@ -309,6 +353,8 @@ namespace
             Node controlClass { lilv_new_uri (world, LV2_CORE__ControlPort) };
             Node atomClass { lilv_new_uri (world, LV2_ATOM__AtomPort) };
             Node inputClass { lilv_new_uri (world, LV2_CORE__InputPort) };
+            Node enabledDesignation { lilv_new_uri (world, LV2_CORE__enabled) };
+            Node latencyDesignation { lilv_new_uri (world, LV2_CORE__latency) };
 
             const auto numPorts = lilv_plugin_get_num_ports (plugin);
             controlValues.resize (numPorts, 0.0f);
@@ -326,9 +372,15 @@ namespace
                 }
                 else if (lilv_port_is_a (plugin, port, controlClass))
                 {
-                    // Control ports (enabled, free-wheeling, latency) stay at their defaults.
+                    // Control ports (enabled, free-wheeling, latency) start at their defaults;
+                    // setEnabled() moves the first, the plug-in writes the last.
                     controlValues[index] = defaults[index] == defaults[index] ? defaults[index] : 0.0f;
                     lilv_instance_connect_port (instance, index, &controlValues[index]);
+
+                    if (isDesignated (port, enabledDesignation))
+                        enabledPort = (int) index;
+                    else if (isDesignated (port, latencyDesignation))
+                        latencyPort = (int) index;
                 }
                 else if (lilv_port_is_a (plugin, port, atomClass))
                 {
@@ -345,6 +397,13 @@ namespace
 
             if (audioInputs.size() != 2 || audioOutputs.size() != 2)
                 throw std::runtime_error ("expected two audio inputs and two audio outputs");
+        }
+
+        bool isDesignated (const LilvPort* port, const LilvNode* designation) const
+        {
+            Node designationPredicate { lilv_new_uri (world, LV2_CORE__designation) };
+            Nodes values { lilv_port_get_value (plugin, port, designationPredicate) };
+            return values.nodes != nullptr && lilv_nodes_contains (values.nodes, designation);
         }
 
         // The control input gets a sequence holding one patch:Set per queued change, all at frame 0.
@@ -397,6 +456,7 @@ namespace
         // 64-bit elements keep the atom buffers aligned as LV2 requires.
         std::vector<uint64_t> eventInput = std::vector<uint64_t> (2048), eventOutput = std::vector<uint64_t> (4096);
         std::vector<float> controlValues;
+        int enabledPort = -1, latencyPort = -1;
         std::vector<uint32_t> audioInputs, audioOutputs;
         std::vector<float> inputBuffers[2];
     };

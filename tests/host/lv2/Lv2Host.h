@@ -51,6 +51,19 @@ public:
     // the plug-in through the plug-in's state interface. Throws std::runtime_error on failure.
     virtual void loadPreset (const std::string& presetUri) = 0;
 
+    // Restores one string property through the plug-in's state interface, as a host restoring
+    // a saved state does (the property under `key`, an atom:String). Throws std::runtime_error
+    // when the plug-in has no state interface or refuses the state.
+    virtual void restoreStateString (const std::string& key, const std::string& value) = 0;
+
+    // Sets the port designated lv2:enabled (the host's bypass: 0 bypasses the plug-in), read by
+    // the next call to process(). Throws std::runtime_error when the plug-in has no such port.
+    virtual void setEnabled (bool enabled) = 0;
+
+    // What the plug-in wrote to its port designated lv2:latency in the last call to process(),
+    // or -1 when it has no such port.
+    virtual int getReportedLatency() const = 0;
+
     // Runs the plug-in once over numSamples (at most the block size it was made with) of the
     // two input channels, writing its two output channels.
     virtual void process (const float* const* inputs, float* const* outputs, int numSamples) = 0;
