@@ -274,8 +274,8 @@ TEST_F (EditorAccessibility, TheMetersReportTheirPeakAndLetTheMouseThrough)
         }
     }
 
-    // The stand-ins cover the meters but take neither clicks (the window's own mouse handling
-    // sees the meters as before) nor the keyboard's focus.
+    // The meters take neither clicks (a click on a meter is the window's, whose right click
+    // opens its menu) nor the keyboard's focus.
     for (auto* component : { &input, &output })
     {
         EXPECT_EQ (editor->getComponentAt (component->getBounds().getCentre()), editor.get());

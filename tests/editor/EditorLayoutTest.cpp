@@ -7,15 +7,16 @@ using namespace morsello;
 
 namespace
 {
-// The bounds of every control the editor lays out (each carries a component ID; the
-// framework's resize corner, which keeps its own size, does not).
+// The bounds in the window of every control the editor lays out, whichever panel holds it (each
+// carries a component ID; the panels and the framework's resize corner, which keeps its own
+// size, do not).
 std::map<juce::Component*, juce::Rectangle<int>> childBounds (juce::Component& editor)
 {
     std::map<juce::Component*, juce::Rectangle<int>> bounds;
 
-    for (auto* child : editor.getChildren())
+    for (auto* child : componentsWithin (editor))
         if (child->getComponentID().isNotEmpty())
-            bounds[child] = child->getBounds();
+            bounds[child] = boundsInWindow (editor, *child);
 
     return bounds;
 }
@@ -50,7 +51,7 @@ TEST_F (EditorTest, ChildrenScaleWithTheWindowAndNeverOverlap)
 
         for (const auto& [child, d] : design)
         {
-            const auto b = child->getBounds();
+            const auto b = boundsInWindow (*editor, *child);
             const auto context = ::testing::Message() << nameOf (*child) << " at " << width << " x " << height;
 
             EXPECT_NEAR (b.getX(), d.getX() * sx, 1.0) << context;
@@ -64,7 +65,7 @@ TEST_F (EditorTest, ChildrenScaleWithTheWindowAndNeverOverlap)
             {
                 if (other != child && child->isVisible() && other->isVisible())
                 {
-                    EXPECT_FALSE (b.intersects (other->getBounds())) << context << " covers " << nameOf (*other);
+                    EXPECT_FALSE (b.intersects (boundsInWindow (*editor, *other))) << context << " covers " << nameOf (*other);
                 }
             }
         }
