@@ -165,8 +165,8 @@ float runFloor (Floor floor, const juce::AudioBuffer<float>& block, double& phas
     return sum;
 }
 
-// The same calls through the vector kernels, a chunk of 64 samples at a time, as the kinds now
-// make them: the floor of the vector path.
+// The same calls through the vector kernels, a chunk of 64 samples at a time, as the kinds make
+// them: the floor of the vector path.
 float runVectorFloor (Floor floor, const juce::AudioBuffer<float>& block, double& phase, double increment) noexcept
 {
     constexpr int chunk = 64;

@@ -5,7 +5,6 @@
 // its antiderivative: TriangleFold.h).
 
 #include "dsp/Oversampler.h"
-#include "dsp/TriangleFold.h"
 
 #include <cstddef>
 

@@ -4,6 +4,7 @@
 #include "dsp/EffectKinds.h"
 #include "dsp/HighQuality.h"
 #include "dsp/LayerCommon.h"
+#include "dsp/TriangleFold.h"
 #include "dsp/VectorMath.h"
 
 #include <algorithm>

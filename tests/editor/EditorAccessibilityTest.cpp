@@ -585,7 +585,7 @@ TEST_F (EditorAccessibility, ButtonsPressWithSpaceReturnAndTheScreenReader)
 
 //==============================================================================
 // The outline shows only while a control is worked from the keyboard; otherwise each control
-// draws exactly as before (the window's own pictures are held by EditorPixels).
+// draws exactly as without focus (the window's own pictures are held by EditorPixels).
 TEST_F (EditorAccessibility, FocusOutlineShowsOnlyForTheKeyboard)
 {
     for (auto* control : std::initializer_list<juce::Component*> { &access->leftKnobs[0], &access->fillingBox,

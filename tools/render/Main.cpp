@@ -270,7 +270,7 @@ Options parseCommandLine (int argc, char** argv, SettingsHolder& holder)
     app.get_formatter()->column_width (28);
     app.footer (footerText);
     // Unknown options are reported below in the tool's own words. An option given twice takes
-    // its last value, as it always did; --set and --change keep every one.
+    // its last value; --set and --change keep every one.
     app.allow_extras();
     app.option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast);
 
