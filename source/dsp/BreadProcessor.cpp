@@ -2,6 +2,7 @@
 
 #include "dsp/ChunkFrames.h"
 #include "dsp/EngineSettings.h"
+#include "dsp/KindCurves.h"
 #include "dsp/LayerCommon.h"
 #include "dsp/VectorMath.h"
 
@@ -50,8 +51,8 @@ BlockValues blockValuesFor (float k1, float k2, double sampleRate) noexcept
 {
     BlockValues values;
     values.sampleRate = (float) sampleRate;
-    values.driveGain = k1 * 18.0f + 1.0f;
-    values.driveOffset = (k2 - 0.5f) * 0.12f;
+    values.driveGain = curves::driveGain (k1);
+    values.driveOffset = curves::driveOffset (k2);
     values.driveSmoothing = k2 * 0.45f + 0.02f;
     values.chorusBaseDelayMs = k2 * 22.0f + 6.0f;
     values.echoTimeSeconds = k1 * k1 * 0.72f + 0.025f;

@@ -3,6 +3,7 @@
 #include "dsp/ChunkFrames.h"
 #include "dsp/EffectKinds.h"
 #include "dsp/HighQuality.h"
+#include "dsp/KindCurves.h"
 #include "dsp/LayerCommon.h"
 #include "dsp/TriangleFold.h"
 #include "dsp/VectorMath.h"
@@ -16,7 +17,7 @@ namespace morsello
 namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
-constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double pi = curves::kPi;
 
 //==============================================================================
 // Tonal kinds: one oscillator phase and one resonator write position per slot, both advanced
@@ -135,7 +136,7 @@ struct RingMod
         for (size_t i = 0; i < (size_t) n; ++i)
         {
             sine[i] = (float) sines[i];
-            shaped[i] = 5.0f * sine[i];
+            shaped[i] = curves::kRingCarrierSteepness * sine[i];
         }
 
         VectorMath::tanhInPlace (shaped.data(), n);
@@ -144,7 +145,7 @@ struct RingMod
     float wet (int, int i, float x) const noexcept
     {
         const auto s = sine[(size_t) i];
-        const auto carrier = s + shape * (shaped[(size_t) i] - s);
+        const auto carrier = curves::ringCarrier (s, shape, shaped[(size_t) i]);
         return carrier * x;
     }
 };
@@ -423,8 +424,8 @@ void effectkinds::runWavefold (juce::AudioBuffer<float>& block, EffectSlot& slot
         return;
 
     auto& state = slot.tonal;
-    const auto drive = 1.0f + 15.0f * knobs.k1;
-    const auto bias = 1.5f * (knobs.k2 - 0.5f);
+    const auto drive = curves::wavefoldDrive (knobs.k1);
+    const auto bias = curves::wavefoldBias (knobs.k2);
     const auto coefficient = (float) (1.0 - std::exp (-1130.9733552923256 * std::pow (80.0, (double) knobs.k3) / slot.sampleRate));
 
     if (slot.highQuality)
