@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/HighQuality.h"
+#include "dsp/EngineSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/HighQuality.h"
+#include "dsp/EngineSettings.h"
 #include "dsp/VectorMath.h"
 #include "processor/PluginProcessor.h"
 
