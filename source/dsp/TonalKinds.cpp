@@ -55,27 +55,37 @@ inline double wrapPhase (double advanced) noexcept
 
 using ChunkSines = std::array<double, kChunkLength>;
 
+// The oscillator phase of each of the chunk's n samples, and the phase and resonator position
+// moved on past them.
+void advanceTonalChunk (const TonalFrame& frame, TonalState& state, int n, ChunkSines& phases) noexcept
+{
+    const auto length = (uint64_t) state.resonatorLines[0].getLength();
+
+    for (int i = 0; i < n; ++i)
+    {
+        phases[(size_t) i] = state.phase;
+        state.phase = wrapPhase (state.phase + frame.phaseIncrement);
+
+        if (++state.resonatorIndex == length)
+            state.resonatorIndex = 0;
+    }
+}
+
+// The frame of every tonal kind in "standard": a chunk's phases (advanceTonalChunk), then each
+// channel's sines and shaping (the kind's startChannel), then the kind's wet sample by sample.
+// The high quality ring mod and wavefold walk the same chunks and phases with their oversampled
+// shaping in place of startChannel and wet.
 template <bool usesOscillator, typename Kind>
 void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noexcept
 {
     const auto length = (uint64_t) state.resonatorLines[0].getLength();
-    auto phase = state.phase;
-    auto index = state.resonatorIndex;
     ChunkSines phases {}, sines {};
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
         const auto n = std::min (kChunkLength, frame.numSamples - start);
-        kind.startChunk (index, n, length);
-
-        for (int i = 0; i < n; ++i)
-        {
-            phases[(size_t) i] = phase;
-            phase = wrapPhase (phase + frame.phaseIncrement);
-
-            if (++index == length)
-                index = 0;
-        }
+        kind.startChunk (state.resonatorIndex, n, length);
+        advanceTonalChunk (frame, state, n, phases);
 
         for (int channel = 0; channel < frame.numChannels; ++channel)
         {
@@ -116,9 +126,6 @@ void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noex
                 }
         }
     }
-
-    state.phase = phase;
-    state.resonatorIndex = index;
 }
 
 // The input times a carrier pushed from a sine towards a square by the shape knob.
@@ -269,22 +276,6 @@ struct Orbit
 // where it would.
 
 using FastValues = std::array<float, kChunkLength * Oversampler::kMaxFactor>;
-
-// The oscillator phase of each of the chunk's n samples, and the phase and resonator position
-// moved on past them.
-void advanceTonalChunk (const TonalFrame& frame, TonalState& state, int n, ChunkSines& phases) noexcept
-{
-    const auto length = (uint64_t) state.resonatorLines[0].getLength();
-
-    for (int i = 0; i < n; ++i)
-    {
-        phases[(size_t) i] = state.phase;
-        state.phase = wrapPhase (state.phase + frame.phaseIncrement);
-
-        if (++state.resonatorIndex == length)
-            state.resonatorIndex = 0;
-    }
-}
 
 // The product of the input and the shaped carrier at twice the rate, where the carrier's
 // harmonics times the input's band all lie below the top rate's Nyquist frequency, so the way
