@@ -55,37 +55,44 @@ inline double wrapPhase (double advanced) noexcept
 
 using ChunkSines = std::array<double, kChunkLength>;
 
-// The oscillator phase of each of the chunk's n samples, and the phase and resonator position
-// moved on past them.
-void advanceTonalChunk (const TonalFrame& frame, TonalState& state, int n, ChunkSines& phases) noexcept
+// The oscillator phase of each of the chunk's n samples, with the phase and the resonator
+// position (in a line of `length`) moved on past them.
+inline void advancePhases (double increment, uint64_t length, int n, double& phase, uint64_t& index, ChunkSines& phases) noexcept
 {
-    const auto length = (uint64_t) state.resonatorLines[0].getLength();
-
     for (int i = 0; i < n; ++i)
     {
-        phases[(size_t) i] = state.phase;
-        state.phase = wrapPhase (state.phase + frame.phaseIncrement);
+        phases[(size_t) i] = phase;
+        phase = wrapPhase (phase + increment);
 
-        if (++state.resonatorIndex == length)
-            state.resonatorIndex = 0;
+        if (++index == length)
+            index = 0;
     }
 }
 
-// The frame of every tonal kind in "standard": a chunk's phases (advanceTonalChunk), then each
+// The same for a chunk of the frame, on the slot's own phase and resonator position.
+void advanceTonalChunk (const TonalFrame& frame, TonalState& state, int n, ChunkSines& phases) noexcept
+{
+    advancePhases (frame.phaseIncrement, (uint64_t) state.resonatorLines[0].getLength(), n, state.phase, state.resonatorIndex, phases);
+}
+
+// The frame of every tonal kind in "standard": a chunk's phases (advancePhases), then each
 // channel's sines and shaping (the kind's startChannel), then the kind's wet sample by sample.
-// The high quality ring mod and wavefold walk the same chunks and phases with their oversampled
-// shaping in place of startChannel and wet.
+// The high quality ring mod and wavefold walk the same chunks and phases (advanceTonalChunk)
+// with their oversampled shaping in place of startChannel and wet. The phase and position are
+// kept in locals for the block and stored once at its end.
 template <bool usesOscillator, typename Kind>
 void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noexcept
 {
     const auto length = (uint64_t) state.resonatorLines[0].getLength();
+    auto phase = state.phase;
+    auto index = state.resonatorIndex;
     ChunkSines phases {}, sines {};
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
         const auto n = std::min (kChunkLength, frame.numSamples - start);
-        kind.startChunk (state.resonatorIndex, n, length);
-        advanceTonalChunk (frame, state, n, phases);
+        kind.startChunk (index, n, length);
+        advancePhases (frame.phaseIncrement, length, n, phase, index, phases);
 
         for (int channel = 0; channel < frame.numChannels; ++channel)
         {
@@ -126,6 +133,9 @@ void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noex
                 }
         }
     }
+
+    state.phase = phase;
+    state.resonatorIndex = index;
 }
 
 // The input times a carrier pushed from a sine towards a square by the shape knob.
