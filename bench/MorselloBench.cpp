@@ -6,6 +6,7 @@
 // the kind spends beyond what its formulas force. Run build/bench/morsello_bench (see docs/performance.md).
 
 #include "dsp/BreadLayer.h"
+#include "dsp/KindCurves.h"
 #include "dsp/MorselloEngine.h"
 #include "dsp/VectorMath.h"
 #include "processor/Parameters.h"
@@ -30,7 +31,7 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr int kNumChannels = 2;
 constexpr int kSourceBlocks = 94; // about one second of source audio, cycled
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+constexpr double kTwoPi = curves::kTwoPi;
 
 // Names of the companions of a case: the same case on the scalar maths path, its floor (the
 // platform's scalar calls) and its vector floor (the same calls through the vector kernels).
@@ -106,7 +107,7 @@ float runFloor (Floor floor, const juce::AudioBuffer<float>& block, double& phas
         {
             case Floor::tanhPerChannel:
             {
-                const auto gain = kKnob1 * 18.0f + 1.0f, offset = (kKnob2 - 0.5f) * 0.12f;
+                const auto gain = curves::driveGain (kKnob1), offset = curves::driveOffset (kKnob2);
 
                 for (int channel = 0; channel < kNumChannels; ++channel)
                     sum += std::tanh ((channels[channel][i] + offset) * gain);
@@ -129,14 +130,14 @@ float runFloor (Floor floor, const juce::AudioBuffer<float>& block, double& phas
                 for (int channel = 0; channel < kNumChannels; ++channel)
                 {
                     const auto s = (float) std::sin (kTwoPi * (phase + 0.5 * kKnob3 * channel));
-                    sum += std::tanh (5.0f * s) * channels[channel][i];
+                    sum += std::tanh (curves::kRingCarrierSteepness * s) * channels[channel][i];
                 }
 
                 break;
 
             case Floor::sineAndArcsinePerChannel:
             {
-                const auto drive = 1.0f + 15.0f * kKnob1, bias = 1.5f * (kKnob2 - 0.5f);
+                const auto drive = curves::wavefoldDrive (kKnob1), bias = curves::wavefoldBias (kKnob2);
 
                 for (int channel = 0; channel < kNumChannels; ++channel)
                     sum += std::asin (std::sin (drive * channels[channel][i] + bias));
@@ -165,8 +166,8 @@ float runFloor (Floor floor, const juce::AudioBuffer<float>& block, double& phas
     return sum;
 }
 
-// The same calls through the vector kernels, a chunk of 64 samples at a time, as the kinds now
-// make them: the floor of the vector path.
+// The same calls through the vector kernels, a chunk of 64 samples at a time, as the kinds make
+// them: the floor of the vector path.
 float runVectorFloor (Floor floor, const juce::AudioBuffer<float>& block, double& phase, double increment) noexcept
 {
     constexpr int chunk = 64;
@@ -190,7 +191,7 @@ float runVectorFloor (Floor floor, const juce::AudioBuffer<float>& block, double
         {
             case Floor::tanhPerChannel:
             {
-                const auto gain = kKnob1 * 18.0f + 1.0f, offset = (kKnob2 - 0.5f) * 0.12f;
+                const auto gain = curves::driveGain (kKnob1), offset = curves::driveOffset (kKnob2);
 
                 for (int channel = 0; channel < kNumChannels; ++channel)
                 {
@@ -236,7 +237,7 @@ float runVectorFloor (Floor floor, const juce::AudioBuffer<float>& block, double
                     VectorMath::sinInPlace (sines.data(), chunk);
 
                     for (size_t i = 0; i < (size_t) chunk; ++i)
-                        a[i] = 5.0f * (float) sines[i];
+                        a[i] = curves::kRingCarrierSteepness * (float) sines[i];
 
                     if (floor == Floor::sineAndTanhPerChannel)
                         VectorMath::tanhInPlace (a.data(), chunk);
@@ -248,7 +249,7 @@ float runVectorFloor (Floor floor, const juce::AudioBuffer<float>& block, double
 
             case Floor::sineAndArcsinePerChannel:
             {
-                const auto drive = 1.0f + 15.0f * kKnob1, bias = 1.5f * (kKnob2 - 0.5f);
+                const auto drive = curves::wavefoldDrive (kKnob1), bias = curves::wavefoldBias (kKnob2);
 
                 for (int channel = 0; channel < kNumChannels; ++channel)
                 {
@@ -562,7 +563,7 @@ void benchmarkChainFloor (benchmark::State& state, const ChainCase& chain, bool 
     const juce::ScopedNoDenormals noDenormals;
     BlockFeeder feeder;
     std::vector<double> phases (chain.layers.size(), 0.0);
-    const auto drive = chain.toast * 4.5f + 1.0f;
+    const auto drive = curves::toastDrive (chain.toast);
 
     for (auto _ : state)
     {

@@ -9,10 +9,30 @@
 # definitions and flags are taken over one by one instead, so that the engine sees the same class
 # layouts as everything else.
 #
-# Included from the top-level CMakeLists.txt after the warning flags and the xsimd folder.
+# Included from the top-level CMakeLists.txt after the warning flags.
 
 set (MORSELLO_DSP_DIR "${PROJECT_SOURCE_DIR}/source/dsp")
 file (GLOB MORSELLO_DSP_SOURCES CONFIGURE_DEPENDS "${MORSELLO_DSP_DIR}/*.cpp" "${MORSELLO_DSP_DIR}/*.h")
+
+# Vectorised maths (Debian's header-only xsimd): one kernel file per instruction set, each
+# compiled for its set; source/dsp/VectorMath.cpp picks one at start-up for the processor.
+# The headers are reached through a link in the build tree, so that a cross compiler sees them
+# without the host's other headers.
+find_path (MORSELLO_XSIMD_DIR xsimd/xsimd.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file (MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/xsimd-include")
+file (CREATE_LINK "${MORSELLO_XSIMD_DIR}/xsimd" "${CMAKE_BINARY_DIR}/xsimd-include/xsimd" SYMBOLIC)
+set_property (SOURCE "${MORSELLO_DSP_DIR}/VectorMathAvx2.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx2)
+# gcc's own AVX-512 intrinsics start some results from a deliberately undefined register, which
+# its -Wuninitialized flags once the sanitizer builds' instrumentation changes the inlining.
+set_property (SOURCE "${MORSELLO_DSP_DIR}/VectorMathAvx512.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx512f -Wno-uninitialized)
+# xsimd reduces a sine's argument beyond about 823,550 with a classic routine that shifts
+# negative integers left (`__ieee754_rem_pio2`). The compilers define that shift (two's
+# complement), but the undefined-behaviour sanitizer reports it, and the wavefold reaches it when
+# given input far beyond any signal. The report is left out for the kernel files alone; every
+# other check stays on in them.
+foreach (kernel IN ITEMS VectorMathSse2 VectorMathAvx2 VectorMathAvx512)
+    set_property (SOURCE "${MORSELLO_DSP_DIR}/${kernel}.cpp" APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=shift-base)
+endforeach()
 
 # The engine's headers as "dsp/...", from a folder that holds nothing else.
 set (MORSELLO_DSP_INCLUDE "${CMAKE_BINARY_DIR}/dsp-include")

@@ -1,5 +1,5 @@
-# Libraries from Debian that do work the plug-in's code once did by hand, included from the
-# top-level CMakeLists.txt once the plug-in's library exists.
+# Libraries from Debian that the plug-in's code builds on, included from the top-level
+# CMakeLists.txt once the plug-in's library exists.
 #
 # expat reads the XML that comes from outside (a host's chunk, a recipe file: see
 # source/processor/StrictXml.h). The Windows build links the static library that

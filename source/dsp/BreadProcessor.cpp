@@ -2,6 +2,7 @@
 
 #include "dsp/ChunkFrames.h"
 #include "dsp/EngineSettings.h"
+#include "dsp/KindCurves.h"
 #include "dsp/LayerCommon.h"
 #include "dsp/VectorMath.h"
 
@@ -50,8 +51,8 @@ BlockValues blockValuesFor (float k1, float k2, double sampleRate) noexcept
 {
     BlockValues values;
     values.sampleRate = (float) sampleRate;
-    values.driveGain = k1 * 18.0f + 1.0f;
-    values.driveOffset = (k2 - 0.5f) * 0.12f;
+    values.driveGain = curves::driveGain (k1);
+    values.driveOffset = curves::driveOffset (k2);
     values.driveSmoothing = k2 * 0.45f + 0.02f;
     values.chorusBaseDelayMs = k2 * 22.0f + 6.0f;
     values.echoTimeSeconds = k1 * k1 * 0.72f + 0.025f;
@@ -212,6 +213,127 @@ void runHighQualityDrive (float* const* channels, int numChannels, int numSample
             state.writeIndex -= length;
     }
 }
+// Low-pass, morphing through "half the input" (k2 = 0.5) to input minus low-pass.
+void runFilter (float* const* channels, int numChannels, int numSamples, BreadState& state, const BlockValues& values, float k2, float k3) noexcept
+{
+    const auto nothingShared = [] (const ChunkValues&, int, int, int, int) {};
+    auto memory = state.filterMemory;
+    const auto a = values.filterCoefficient;
+
+    runFrame<false, false> (channels, numChannels, numSamples, state, values, k3, nothingShared,
+                            [&] (int channel, float x, int, int)
+                            {
+                                auto& lowPass = memory[(size_t) channel];
+                                lowPass += a * (x - lowPass);
+                                return lowPass + k2 * (x - 2.0f * lowPass);
+                            });
+
+    state.filterMemory = memory;
+}
+
+// The offset's own tanh is subtracted so that silence stays silent whatever the bias.
+void runDrive (float* const* channels, int numChannels, int numSamples, BreadState& state, const BlockValues& values, float k3) noexcept
+{
+    auto memory = state.driveMemory;
+    const auto u = values.driveGain;
+    const auto b = values.driveOffset;
+    const auto g = values.driveSmoothing;
+    // The offset's tanh goes through the same kernel as the samples', so that it cancels a
+    // silent sample's exactly.
+    auto offsetShape = b * u;
+    VectorMath::tanhInPlace (&offsetShape, 1);
+    std::array<ChunkValues, 2> shapedInput {};
+
+    // A chunk's shaped values depend only on its input, so they are all taken first; only
+    // the smoothing runs sample by sample.
+    runFrame<false, false> (
+        channels, numChannels, numSamples, state, values, k3,
+        [&] (const ChunkValues&, int start, int n, int, int)
+        {
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                auto& shaped = shapedInput[(size_t) channel];
+                const auto* const samples = channels[channel] + start;
+
+                for (size_t i = 0; i < (size_t) n; ++i)
+                    shaped[i] = (samples[i] + b) * u;
+
+                VectorMath::tanhInPlace (shaped.data(), n);
+
+                for (size_t i = 0; i < (size_t) n; ++i)
+                    shaped[i] = (shaped[i] - offsetShape) / u;
+            }
+        },
+        [&] (int channel, float, int i, int)
+        {
+            const auto shaped = shapedInput[(size_t) channel][(size_t) i];
+            auto& smoothed = memory[(size_t) channel];
+            smoothed += g * (shaped - smoothed);
+            return smoothed;
+        });
+
+    state.driveMemory = memory;
+}
+
+void runChorus (float* const* channels, int numChannels, int numSamples, BreadState& state, const BlockValues& values, float k2, float k3) noexcept
+{
+    const auto fs = values.sampleRate;
+    const auto baseDelayMs = values.chorusBaseDelayMs;
+    const auto& lines = state.buffers;
+    ChunkReadPoints points {};
+
+    // Both channels read at the same position, so it is wrapped once per sample. Read
+    // before writing, so the delay counts back from the sample about to be written.
+    runFrame<true, true> (
+        channels, numChannels, numSamples, state, values, k3,
+        [&] (const ChunkValues& modulation, int, int n, int writeIndex, int length)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto delayMs = modulation[(size_t) i] * k2 * 5.0f + baseDelayMs;
+                points.set ((size_t) i, lines[0].readPointFor ((float) writeIndex - fs * delayMs / 1000.0f));
+
+                if (++writeIndex == length)
+                    writeIndex = 0;
+            }
+        },
+        [&] (int channel, float x, int i, int writeIndex)
+        {
+            auto& line = state.buffers[(size_t) channel];
+            const auto w = line.read (points[(size_t) i]);
+            line[writeIndex] = x;
+            return w;
+        });
+}
+
+void runEcho (float* const* channels, int numChannels, int numSamples, BreadState& state, const BlockValues& values, float k3) noexcept
+{
+    const auto delaySamples = values.sampleRate * values.echoTimeSeconds;
+    const auto feedback = values.echoFeedback;
+    const auto& lines = state.buffers;
+    ChunkReadPoints points {};
+
+    // Both channels read at the same position, so it is wrapped once per sample.
+    runFrame<false, true> (
+        channels, numChannels, numSamples, state, values, k3,
+        [&] (const ChunkValues&, int, int n, int writeIndex, int length)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                points.set ((size_t) i, lines[0].readPointFor ((float) writeIndex - delaySamples));
+
+                if (++writeIndex == length)
+                    writeIndex = 0;
+            }
+        },
+        [&] (int channel, float x, int i, int writeIndex)
+        {
+            auto& line = state.buffers[(size_t) channel];
+            const auto w = line.read (points[(size_t) i]);
+            line[writeIndex] = x + feedback * w;
+            return w;
+        });
+}
 } // namespace
 
 int BreadProcessor::latencyOf (const BreadState& state, BreadType kind) noexcept
@@ -233,140 +355,28 @@ void BreadProcessor::process (juce::AudioBuffer<float>& block, BreadState& state
     const auto numChannels = std::min (block.getNumChannels(), 2);
     const auto values = blockValuesFor (k1, k2, state.sampleRate);
     auto* const* channels = block.getArrayOfWritePointers();
-    const auto nothingShared = [] (const ChunkValues&, int, int, int, int) {};
 
     switch (kind)
     {
         case BreadType::filter:
-        {
-            // Low-pass, morphing through "half the input" (k2 = 0.5) to input minus low-pass.
-            auto memory = state.filterMemory;
-            const auto a = values.filterCoefficient;
-
-            runFrame<false, false> (channels, numChannels, numSamples, state, values, k3, nothingShared,
-                                    [&] (int channel, float x, int, int)
-                                    {
-                                        auto& lowPass = memory[(size_t) channel];
-                                        lowPass += a * (x - lowPass);
-                                        return lowPass + k2 * (x - 2.0f * lowPass);
-                                    });
-
-            state.filterMemory = memory;
+            runFilter (channels, numChannels, numSamples, state, values, k2, k3);
             break;
-        }
 
         case BreadType::drive:
-        {
             if (state.highQuality)
-            {
                 runHighQualityDrive (channels, numChannels, numSamples, state, values, k3);
-                break;
-            }
+            else
+                runDrive (channels, numChannels, numSamples, state, values, k3);
 
-            // The offset's own tanh is subtracted so that silence stays silent whatever the bias.
-            auto memory = state.driveMemory;
-            const auto u = values.driveGain;
-            const auto b = values.driveOffset;
-            const auto g = values.driveSmoothing;
-            // The offset's tanh goes through the same kernel as the samples', so that it cancels a
-            // silent sample's exactly.
-            auto offsetShape = b * u;
-            VectorMath::tanhInPlace (&offsetShape, 1);
-            std::array<ChunkValues, 2> shapedInput {};
-
-            // A chunk's shaped values depend only on its input, so they are all taken first; only
-            // the smoothing runs sample by sample.
-            runFrame<false, false> (
-                channels, numChannels, numSamples, state, values, k3,
-                [&] (const ChunkValues&, int start, int n, int, int)
-                {
-                    for (int channel = 0; channel < numChannels; ++channel)
-                    {
-                        auto& shaped = shapedInput[(size_t) channel];
-                        const auto* const samples = channels[channel] + start;
-
-                        for (size_t i = 0; i < (size_t) n; ++i)
-                            shaped[i] = (samples[i] + b) * u;
-
-                        VectorMath::tanhInPlace (shaped.data(), n);
-
-                        for (size_t i = 0; i < (size_t) n; ++i)
-                            shaped[i] = (shaped[i] - offsetShape) / u;
-                    }
-                },
-                [&] (int channel, float, int i, int)
-                {
-                    const auto shaped = shapedInput[(size_t) channel][(size_t) i];
-                    auto& smoothed = memory[(size_t) channel];
-                    smoothed += g * (shaped - smoothed);
-                    return smoothed;
-                });
-
-            state.driveMemory = memory;
             break;
-        }
 
         case BreadType::chorus:
-        {
-            const auto fs = values.sampleRate;
-            const auto baseDelayMs = values.chorusBaseDelayMs;
-            const auto& lines = state.buffers;
-            ChunkReadPoints points {};
-
-            // Both channels read at the same position, so it is wrapped once per sample. Read
-            // before writing, so the delay counts back from the sample about to be written.
-            runFrame<true, true> (
-                channels, numChannels, numSamples, state, values, k3,
-                [&] (const ChunkValues& modulation, int, int n, int writeIndex, int length)
-                {
-                    for (int i = 0; i < n; ++i)
-                    {
-                        const auto delayMs = modulation[(size_t) i] * k2 * 5.0f + baseDelayMs;
-                        points.set ((size_t) i, lines[0].readPointFor ((float) writeIndex - fs * delayMs / 1000.0f));
-
-                        if (++writeIndex == length)
-                            writeIndex = 0;
-                    }
-                },
-                [&] (int channel, float x, int i, int writeIndex)
-                {
-                    auto& line = state.buffers[(size_t) channel];
-                    const auto w = line.read (points[(size_t) i]);
-                    line[writeIndex] = x;
-                    return w;
-                });
+            runChorus (channels, numChannels, numSamples, state, values, k2, k3);
             break;
-        }
 
         case BreadType::echo:
-        {
-            const auto delaySamples = values.sampleRate * values.echoTimeSeconds;
-            const auto feedback = values.echoFeedback;
-            const auto& lines = state.buffers;
-            ChunkReadPoints points {};
-
-            // Both channels read at the same position, so it is wrapped once per sample.
-            runFrame<false, true> (
-                channels, numChannels, numSamples, state, values, k3,
-                [&] (const ChunkValues&, int, int n, int writeIndex, int length)
-                {
-                    for (int i = 0; i < n; ++i)
-                    {
-                        points.set ((size_t) i, lines[0].readPointFor ((float) writeIndex - delaySamples));
-
-                        if (++writeIndex == length)
-                            writeIndex = 0;
-                    }
-                },
-                [&] (int channel, float x, int i, int writeIndex)
-                {
-                    auto& line = state.buffers[(size_t) channel];
-                    const auto w = line.read (points[(size_t) i]);
-                    line[writeIndex] = x + feedback * w;
-                    return w;
-                });
+            runEcho (channels, numChannels, numSamples, state, values, k3);
             break;
-        }
 
         case BreadType::firstEngine: // the effect engine's kinds, turned away above
         default:

@@ -39,8 +39,8 @@ using BreadKnobs = std::array<float, 3>;
 // The four simple bread kinds, processed in place on at most the first two channels.
 struct BreadProcessor
 {
-    // kind: 0 filter, 1 drive, 2 chorus, 3 echo, run at the state's rate. An unprepared
-    // state or an empty block leaves everything untouched.
+    // Runs `kind` (one of the four before BreadType::firstEngine) at the state's rate. An
+    // unprepared state or an empty block leaves everything untouched.
     static void process (juce::AudioBuffer<float>& block, BreadState& state, BreadType kind, const BreadKnobs& knobs) noexcept;
 
     // The delay that running `kind` adds in the state's quality, in samples: the oversampled

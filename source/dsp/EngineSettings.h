@@ -68,6 +68,17 @@ constexpr int toIndex (BreadMode mode) noexcept { return static_cast<int> (mode)
 
 inline constexpr int kNumBreadModes = 3;
 
+// How the nonlinear stages run. "standard" is the sound every recipe was voiced with, sample for
+// sample; "high" runs the drive, the wavefold, the ring mod's carrier and the toast oversampled
+// (the wavefold and the drive also averaged over each step through their antiderivatives), so
+// that their harmonics above the Nyquist frequency do not fold back into the band, at the
+// cost of CPU and a fixed latency.
+enum class Quality
+{
+    standard = 0,
+    high
+};
+
 // Every setting's raw value: kinds and the mode as their index, knobs 0..1, output in dB.
 struct EngineSettings
 {

@@ -1,27 +1,16 @@
 #pragma once
 
-// The high quality mode's shared pieces: the setting, how far each nonlinearity is oversampled,
+// The high quality mode's shared pieces: how far each nonlinearity is oversampled,
 // and an oversampled stage with the delayed dry side of its layer's mix (the triangle fold and
 // its antiderivative: TriangleFold.h).
 
+#include "dsp/EngineSettings.h"
 #include "dsp/Oversampler.h"
-#include "dsp/TriangleFold.h"
 
 #include <cstddef>
 
 namespace morsello
 {
-// How the nonlinear stages run. "standard" is the sound every recipe was voiced with, sample for
-// sample; "high" runs the drive, the wavefold, the ring mod's carrier and the toast oversampled
-// (the wavefold and the drive also averaged over each step through their antiderivatives), so
-// that their harmonics above the Nyquist frequency no longer fold back into the band, at the
-// cost of CPU and a fixed latency.
-enum class Quality
-{
-    standard = 0,
-    high
-};
-
 // Doublings per nonlinearity in "high", chosen with morsello_alias (docs/performance.md): the
 // toast's gentle tanh needs 4x; the drive's steep one (gain up to 19, nearly a square wave) 4x
 // with its mean over each step (log cosh's difference quotient; at 2x its 9 kHz aliases stay

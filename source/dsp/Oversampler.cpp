@@ -1,5 +1,6 @@
 #include "dsp/Oversampler.h"
 
+#include "dsp/KindCurves.h"
 #include "dsp/VectorMath.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace morsello
 {
 namespace
 {
-    constexpr double kPi = 3.14159265358979323846;
+    using curves::kPi;
 
     // The band every stage keeps, and where the stage next to the base rate starts to stop, as
     // fractions of the base rate: 0.4 is 19.2 kHz at 48 kHz.

@@ -3,7 +3,9 @@
 #include "dsp/ChunkFrames.h"
 #include "dsp/EffectKinds.h"
 #include "dsp/HighQuality.h"
+#include "dsp/KindCurves.h"
 #include "dsp/LayerCommon.h"
+#include "dsp/TriangleFold.h"
 #include "dsp/VectorMath.h"
 
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace morsello
 namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
-constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double pi = curves::kPi;
 
 //==============================================================================
 // Tonal kinds: one oscillator phase and one resonator write position per slot, both advanced
@@ -53,6 +55,31 @@ inline double wrapPhase (double advanced) noexcept
 
 using ChunkSines = std::array<double, kChunkLength>;
 
+// The oscillator phase of each of the chunk's n samples, with the phase and the resonator
+// position (in a line of `length`) moved on past them.
+inline void advancePhases (double increment, uint64_t length, int n, double& phase, uint64_t& index, ChunkSines& phases) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        phases[(size_t) i] = phase;
+        phase = wrapPhase (phase + increment);
+
+        if (++index == length)
+            index = 0;
+    }
+}
+
+// The same for a chunk of the frame, on the slot's own phase and resonator position.
+void advanceTonalChunk (const TonalFrame& frame, TonalState& state, int n, ChunkSines& phases) noexcept
+{
+    advancePhases (frame.phaseIncrement, (uint64_t) state.resonatorLines[0].getLength(), n, state.phase, state.resonatorIndex, phases);
+}
+
+// The frame of every tonal kind in "standard": a chunk's phases (advancePhases), then each
+// channel's sines and shaping (the kind's startChannel), then the kind's wet sample by sample.
+// The high quality ring mod and wavefold walk the same chunks and phases (advanceTonalChunk)
+// with their oversampled shaping in place of startChannel and wet. The phase and position are
+// kept in locals for the block and stored once at its end.
 template <bool usesOscillator, typename Kind>
 void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noexcept
 {
@@ -65,15 +92,7 @@ void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noex
     {
         const auto n = std::min (kChunkLength, frame.numSamples - start);
         kind.startChunk (index, n, length);
-
-        for (int i = 0; i < n; ++i)
-        {
-            phases[(size_t) i] = phase;
-            phase = wrapPhase (phase + frame.phaseIncrement);
-
-            if (++index == length)
-                index = 0;
-        }
+        advancePhases (frame.phaseIncrement, length, n, phase, index, phases);
 
         for (int channel = 0; channel < frame.numChannels; ++channel)
         {
@@ -134,7 +153,7 @@ struct RingMod
         for (size_t i = 0; i < (size_t) n; ++i)
         {
             sine[i] = (float) sines[i];
-            shaped[i] = 5.0f * sine[i];
+            shaped[i] = curves::kRingCarrierSteepness * sine[i];
         }
 
         VectorMath::tanhInPlace (shaped.data(), n);
@@ -143,7 +162,7 @@ struct RingMod
     float wet (int, int i, float x) const noexcept
     {
         const auto s = sine[(size_t) i];
-        const auto carrier = s + shape * (shaped[(size_t) i] - s);
+        const auto carrier = curves::ringCarrier (s, shape, shaped[(size_t) i]);
         return carrier * x;
     }
 };
@@ -267,22 +286,6 @@ struct Orbit
 // where it would.
 
 using FastValues = std::array<float, kChunkLength * Oversampler::kMaxFactor>;
-
-// The oscillator phase of each of the chunk's n samples, and the phase and resonator position
-// moved on past them.
-void advanceTonalChunk (const TonalFrame& frame, TonalState& state, int n, ChunkSines& phases) noexcept
-{
-    const auto length = (uint64_t) state.resonatorLines[0].getLength();
-
-    for (int i = 0; i < n; ++i)
-    {
-        phases[(size_t) i] = state.phase;
-        state.phase = wrapPhase (state.phase + frame.phaseIncrement);
-
-        if (++state.resonatorIndex == length)
-            state.resonatorIndex = 0;
-    }
-}
 
 // The product of the input and the shaped carrier at twice the rate, where the carrier's
 // harmonics times the input's band all lie below the top rate's Nyquist frequency, so the way
@@ -422,8 +425,8 @@ void effectkinds::runWavefold (juce::AudioBuffer<float>& block, EffectSlot& slot
         return;
 
     auto& state = slot.tonal;
-    const auto drive = 1.0f + 15.0f * knobs.k1;
-    const auto bias = 1.5f * (knobs.k2 - 0.5f);
+    const auto drive = curves::wavefoldDrive (knobs.k1);
+    const auto bias = curves::wavefoldBias (knobs.k2);
     const auto coefficient = (float) (1.0 - std::exp (-1130.9733552923256 * std::pow (80.0, (double) knobs.k3) / slot.sampleRate));
 
     if (slot.highQuality)

@@ -2,6 +2,8 @@
 
 // The wavefold's triangle in closed form, for the high quality mode (and its vector kernel).
 
+#include "dsp/KindCurves.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,7 @@ namespace morsello
 // -pi/2 and pi/2, rising through 0 at u = 0.
 namespace trianglefold
 {
-    inline constexpr double kPi = 3.14159265358979323846;
+    using curves::kPi;
 
     // floor (x) for |x| below 2^31, by a truncating conversion (one instruction on any x86-64
     // processor, for two values at once, where std::floor is a library call without SSE4.1).

@@ -1,5 +1,6 @@
 #include "dsp/VectorMath.h"
 
+#include "dsp/KindCurves.h"
 #include "dsp/TriangleFold.h"
 
 #include <xsimd/config/xsimd_cpuid.hpp>
@@ -56,14 +57,14 @@ namespace
 
     void scalarRingModProducts (const double* phases, int n, int factor, double fastIncrement, double offset, float shape, double*, float*, float* samples) noexcept
     {
-        constexpr double twoPi = 2.0 * trianglefold::kPi;
+        constexpr double twoPi = curves::kTwoPi;
 
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < factor; ++j)
             {
                 const auto sine = (float) std::sin (twoPi * (phases[i] + j * fastIncrement + offset));
                 auto& sample = samples[i * factor + j];
-                sample = (sine + shape * (std::tanh (5.0f * sine) - sine)) * sample;
+                sample = curves::ringCarrier (sine, shape, std::tanh (curves::kRingCarrierSteepness * sine)) * sample;
             }
     }
 

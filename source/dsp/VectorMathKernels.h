@@ -3,6 +3,7 @@
 // The vector kernels, written once for any instruction set. Each VectorMath*.cpp file compiles
 // them for one instruction set, with that set's compiler flags; nothing else may include this.
 
+#include "dsp/KindCurves.h"
 #include "dsp/TriangleFold.h"
 #include "dsp/VectorMath.h"
 
@@ -351,7 +352,7 @@ struct For
     // The high quality ring mod's product at the top rate (VectorMath::ringModProducts).
     static void ringModProducts (const double* phases, int n, int factor, double fastIncrement, double offset, float shape, double* angles, float* shaped, float* samples) noexcept
     {
-        constexpr double twoPi = 2.0 * trianglefold::kPi;
+        constexpr double twoPi = curves::kTwoPi;
         const auto count = n * factor;
 
         for (int i = 0; i < n; ++i)
@@ -361,14 +362,14 @@ struct For
         sinDouble (angles, count);
 
         for (int k = 0; k < count; ++k)
-            shaped[k] = 5.0f * (float) angles[k];
+            shaped[k] = curves::kRingCarrierSteepness * (float) angles[k];
 
         tanhFloat (shaped, count);
 
         for (int k = 0; k < count; ++k)
         {
             const auto sine = (float) angles[k];
-            samples[k] = (sine + shape * (shaped[k] - sine)) * samples[k];
+            samples[k] = curves::ringCarrier (sine, shape, shaped[k]) * samples[k];
         }
     }
 

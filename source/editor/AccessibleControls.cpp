@@ -63,7 +63,8 @@ private:
 ParameterKnob::ParameterKnob()
 {
     setWantsKeyboardFocus (true);
-    // A click leaves the keyboard focus where it was, as before knobs took it at all.
+    // A click leaves the keyboard focus where it was: a knob takes it from the Tab key and a
+    // screen reader.
     setMouseClickGrabsKeyboardFocus (false);
 }
 
@@ -277,61 +278,6 @@ std::unique_ptr<juce::AccessibilityHandler> PanelButton::createAccessibilityHand
 }
 
 //==============================================================================
-class LevelAccessibilityHandler final : public juce::AccessibilityHandler
-{
-public:
-    explicit LevelAccessibilityHandler (LevelReadout& readout)
-        : juce::AccessibilityHandler (readout, juce::AccessibilityRole::progressBar, {},
-                                      { std::make_unique<Value> (readout) })
-    {
-    }
-
-private:
-    class Value final : public juce::AccessibilityValueInterface
-    {
-    public:
-        explicit Value (LevelReadout& r) : readout (r) {}
-
-        bool isReadOnly() const override { return true; }
-        double getCurrentValue() const override { return readout.getLevelDecibels(); }
-        void setValue (double) override {}
-        juce::String getCurrentValueAsString() const override { return readout.getLevelText(); }
-        void setValueAsString (const juce::String&) override {}
-        AccessibleValueRange getRange() const override { return { { -60.0, 0.0 }, 0.1 }; }
-
-    private:
-        LevelReadout& readout;
-    };
-};
-
-LevelReadout::LevelReadout (const MeterDisplayState& meterState, int firstMeterChannel)
-    : meters (meterState), firstChannel (firstMeterChannel)
-{
-    setInterceptsMouseClicks (false, false);
-}
-
-float LevelReadout::heldPeak() const noexcept
-{
-    const auto c = (size_t) firstChannel;
-    return juce::jmax (meters.heldPeak[c], meters.heldPeak[c + 1]);
-}
-
-juce::String LevelReadout::getLevelText() const { return meterPeakText (heldPeak()); }
-
-double LevelReadout::getLevelDecibels() const
-{
-    const auto peak = heldPeak();
-    return peak > 0.0f ? juce::jlimit (-60.0, 0.0, 20.0 * std::log10 ((double) peak)) : -60.0;
-}
-
-void LevelReadout::levelChanged() { tellScreenReader (*this, juce::AccessibilityEvent::valueChanged); }
-
-std::unique_ptr<juce::AccessibilityHandler> LevelReadout::createAccessibilityHandler()
-{
-    return std::make_unique<LevelAccessibilityHandler> (*this);
-}
-
-//==============================================================================
 bool ReadingOrder::reaches (const juce::Component& component) const
 {
     if (! component.isVisible())
@@ -343,15 +289,42 @@ bool ReadingOrder::reaches (const juce::Component& component) const
     return component.isAccessible();
 }
 
+std::vector<juce::Component*> ReadingOrder::listedWithin (juce::Component& window) const
+{
+    // The window's present components, found from the window down, so that no listed pointer is
+    // followed: while a window closes, the components it has already destroyed are gone from it,
+    // and the list is not read for them.
+    std::vector<juce::Component*> present, toVisit { &window };
+
+    while (! toVisit.empty())
+    {
+        auto* component = toVisit.back();
+        toVisit.pop_back();
+
+        for (auto* child : component->getChildren())
+        {
+            present.push_back (child);
+            toVisit.push_back (child);
+        }
+    }
+
+    std::vector<juce::Component*> listed;
+
+    for (auto* component : order)
+        if (std::find (present.begin(), present.end(), component) != present.end())
+            listed.push_back (component);
+
+    return listed;
+}
+
 std::vector<juce::Component*> ReadingOrder::getAllComponents (juce::Component* parent)
 {
     std::vector<juce::Component*> found;
 
-    // Only the parent's present children are looked at: while a window closes, the components
-    // it has already destroyed are gone from its children, and the list is not read for them.
-    for (auto* component : order)
-        if (parent != nullptr && parent->getIndexOfChildComponent (component) >= 0 && reaches (*component))
-            found.push_back (component);
+    if (parent != nullptr)
+        for (auto* component : listedWithin (*parent))
+            if (reaches (*component))
+                found.push_back (component);
 
     return found;
 }
@@ -367,15 +340,13 @@ juce::Component* ReadingOrder::step (juce::Component* current, int direction)
     // The listed component that is `current` or holds it (as a knob holds its text box while
     // that is being edited), and the window that holds them all.
     auto listed = order.end();
-    juce::Component* window = nullptr;
 
     for (auto* c = current; c != nullptr && listed == order.end(); c = c->getParentComponent())
-    {
         listed = std::find (order.begin(), order.end(), c);
-        window = c->getParentComponent();
-    }
 
-    if (listed == order.end() || window == nullptr)
+    auto* window = listed != order.end() ? (*listed)->findFocusContainer() : nullptr;
+
+    if (window == nullptr)
         return nullptr;
 
     // Counted from the listed component's place, so that one the traverser itself skips (a knob

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/MeterDisplay.h"
 #include "look/MorselloLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +16,7 @@ namespace morsello
 // Draws the keyboard focus outline over a control while it is worked from the keyboard: shown
 // when focus arrives by the Tab key or the control uses a key press, gone when focus leaves. A
 // control focused any other way (a mouse click, a screen reader, the window gaining focus)
-// draws as it always did.
+// draws no outline.
 template <typename Control>
 class KeyboardOutlined : public Control
 {
@@ -129,35 +128,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelButton)
 };
 
-// An invisible stand-in for one meter, which the editor paints itself: it lies over the meter,
-// lets every mouse event through, draws nothing, and reports the meter's held peak as a
-// read-only value in dB, as the meter's header shows it.
-class LevelReadout final : public juce::Component
-{
-public:
-    LevelReadout (const MeterDisplayState& meters, int firstChannel);
-
-    juce::String getLevelText() const;
-    double getLevelDecibels() const; // the bar's range, -60..0: silence gives -60
-
-    // Called when the meter's text changed, so that a screen reader reads the new one.
-    void levelChanged();
-
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-private:
-    float heldPeak() const noexcept;
-
-    const MeterDisplayState& meters;
-    const int firstChannel;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelReadout)
-};
-
 // A window's controls in reading order, as a screen reader finds them (every listed component
 // that is visible, disabled ones included: the platforms report them as unavailable) or as the
-// Tab key goes through them (those that are enabled and take the keyboard's focus). A component
-// inside a listed one (a knob's text box being edited) moves on from the one it is in.
+// Tab key goes through them (those that are enabled and take the keyboard's focus). The controls
+// may lie in panels of the window: the window is the focus container that holds them all. A
+// component inside a listed one (a knob's text box being edited) moves on from the one it is in.
 class ReadingOrder final : public juce::ComponentTraverser
 {
 public:
@@ -179,6 +154,7 @@ public:
 
 private:
     bool reaches (const juce::Component&) const;
+    std::vector<juce::Component*> listedWithin (juce::Component& window) const;
     juce::Component* step (juce::Component* current, int direction);
 
     std::vector<juce::Component*> order;

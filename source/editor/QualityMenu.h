@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/HighQuality.h"
+#include "dsp/EngineSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +10,7 @@ class MorselloAudioProcessor;
 
 // The quality setting in the window: a right click on the window's background (not on a
 // control) opens a small menu with "standard" and "high", the current one ticked. The window
-// itself looks as before; the menu is the only trace of the setting.
+// shows nothing else of the setting: the menu is its only trace.
 class QualityMenu final : private juce::MouseListener
 {
 public:

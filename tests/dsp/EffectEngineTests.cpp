@@ -318,17 +318,45 @@ TEST_F (LoFi, NoiseStartsFromTheFixedSeedAndRunsOnAcrossResets)
 // Reverb: the framework's algorithm with its own mix law.
 using Reverb = SlotFixture;
 
-TEST_F (Reverb, IsNotClampedAndTakesItsParametersEvenForAnEmptyBlock)
+// What a user hears of the knobs: "space" holds an impulse's tail longer, "damping" keeps more
+// of its highs the higher it is turned, and a loud input is not clamped.
+TEST_F (Reverb, SpaceHoldsTheTailDampingKeepsItsHighsAndNothingIsClamped)
 {
+    // An empty block is taken as any other.
     juce::AudioBuffer<float> empty (2, 0);
     run (empty, EffectKind::reverb, 1.0f, 0.25f, 1.0f, 0.0f);
 
-    const auto& parameters = slot->reverb.getParameters();
-    EXPECT_EQ (parameters.roomSize, 0.25f + 0.73f * 1.0f);
-    EXPECT_EQ (parameters.damping, 1.0f - 0.25f);
-    EXPECT_EQ (parameters.wetLevel, 0.0f);
-    EXPECT_EQ (parameters.dryLevel, 1.0f);
-    EXPECT_EQ (parameters.width, 1.0f);
+    struct Tail
+    {
+        double energy, highs; // of the left channel from 0.5 s on; highs: of its differences
+    };
+
+    const auto tailOf = [this] (float space, float damping)
+    {
+        slot->reset();
+        auto block = makeConstant (2, (int) kRate, 0.0f);
+        block.setSample (0, 0, 1.0f);
+        block.setSample (1, 0, 1.0f);
+        run (block, EffectKind::reverb, space, damping, 1.0f, 1.0f);
+
+        Tail tail {};
+
+        for (int i = (int) kRate / 2; i < block.getNumSamples(); ++i)
+        {
+            const auto x = (double) block.getSample (0, i);
+            const auto step = x - (double) block.getSample (0, i - 1);
+            tail.energy += x * x;
+            tail.highs += step * step;
+        }
+
+        return tail;
+    };
+
+    const auto small = tailOf (0.0f, 0.5f), large = tailOf (1.0f, 0.5f);
+    EXPECT_GT (large.energy, 10.0 * small.energy);
+
+    const auto dull = tailOf (0.8f, 0.0f), bright = tailOf (0.8f, 1.0f);
+    EXPECT_GT (bright.highs / bright.energy, 2.0 * dull.highs / dull.energy);
 
     auto loud = makeConstant (2, 2000, 3.0f);
     run (loud, EffectKind::reverb, 0.5f, 0.5f, 0.5f, 0.0f);

@@ -17,9 +17,7 @@ using namespace signaltest;
 
 constexpr int kBlock = 256;
 
-// The settings for a kind under test: a bread kind (with a granular filling at amount 0) or a
-// filling kind (between filter breads at amount 0), every knob away from its ends and every
-// amount at 1.
+// The settings for a kind under test, heard alone, with every other knob away from its ends.
 EngineSettings settingsFor (const KindCase& c)
 {
     EngineSettings settings;
@@ -27,13 +25,9 @@ EngineSettings settingsFor (const KindCase& c)
     for (int index = toIndex (ParameterIndex::left1); index <= toIndex (ParameterIndex::bite); ++index)
         settings[index] = 0.35f + 0.03f * (float) index;
 
-    settings[ParameterIndex::breadType] = (float) (c.isBread ? c.kind : toIndex (BreadType::filter));
     settings[ParameterIndex::breadMode] = (float) toIndex (BreadMode::free);
-    settings[ParameterIndex::fillingType] = (float) (c.isBread ? 0 : c.kind);
-    settings[ParameterIndex::left3] = settings[ParameterIndex::right3] = c.isBread ? 1.0f : 0.0f;
-    settings[ParameterIndex::fill4] = c.isBread ? 0.0f : 1.0f;
     settings[ParameterIndex::output] = -1.5f;
-    return settings;
+    return withKindAlone (settings, c);
 }
 
 // Blocks of a test signal, each block's samples following on from the last block's.

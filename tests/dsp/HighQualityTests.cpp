@@ -5,6 +5,7 @@
 
 #include "dsp/HighQuality.h"
 #include "dsp/MorselloEngine.h"
+#include "dsp/TriangleFold.h"
 #include "dsp/VectorMath.h"
 
 #include <gtest/gtest.h>

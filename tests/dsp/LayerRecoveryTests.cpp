@@ -20,8 +20,8 @@ using namespace signaltest;
 
 constexpr int kBlock = 256;
 
-// The kind under test at full amount, the other layers' kinds at none, and the bite fully wet,
-// so that the kind's output is all the guard sees.
+// The kind under test heard alone and the bite fully wet, so that the kind's output is all the
+// guard sees. (In the link mode bread 2 takes bread 1's knobs.)
 EngineSettings settingsFor (const KindCase& c)
 {
     EngineSettings settings;
@@ -29,14 +29,10 @@ EngineSettings settingsFor (const KindCase& c)
     for (int index = toIndex (ParameterIndex::left1); index <= toIndex (ParameterIndex::fill3); ++index)
         settings[index] = 0.4f;
 
-    settings[ParameterIndex::breadType] = (float) (c.isBread ? c.kind : toIndex (BreadType::filter));
     settings[ParameterIndex::breadMode] = (float) toIndex (BreadMode::link);
-    settings[ParameterIndex::fillingType] = (float) (c.isBread ? 0 : c.kind);
-    settings[ParameterIndex::left3] = c.isBread ? 1.0f : 0.0f;
-    settings[ParameterIndex::fill4] = c.isBread ? 0.0f : 1.0f;
     settings[ParameterIndex::toast] = 0.2f;
     settings[ParameterIndex::bite] = 1.0f;
-    return settings;
+    return withKindAlone (settings, c);
 }
 
 float quietestChannelPeak (const juce::AudioBuffer<float>& block)

@@ -274,8 +274,8 @@ TEST_F (EditorAccessibility, TheMetersReportTheirPeakAndLetTheMouseThrough)
         }
     }
 
-    // The stand-ins cover the meters but take neither clicks (the window's own mouse handling
-    // sees the meters as before) nor the keyboard's focus.
+    // The meters take neither clicks (a click on a meter is the window's, whose right click
+    // opens its menu) nor the keyboard's focus.
     for (auto* component : { &input, &output })
     {
         EXPECT_EQ (editor->getComponentAt (component->getBounds().getCentre()), editor.get());
@@ -585,7 +585,7 @@ TEST_F (EditorAccessibility, ButtonsPressWithSpaceReturnAndTheScreenReader)
 
 //==============================================================================
 // The outline shows only while a control is worked from the keyboard; otherwise each control
-// draws exactly as before (the window's own pictures are held by EditorPixels).
+// draws exactly as without focus (the window's own pictures are held by EditorPixels).
 TEST_F (EditorAccessibility, FocusOutlineShowsOnlyForTheKeyboard)
 {
     for (auto* control : std::initializer_list<juce::Component*> { &access->leftKnobs[0], &access->fillingBox,

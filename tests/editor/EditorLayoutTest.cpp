@@ -7,15 +7,16 @@ using namespace morsello;
 
 namespace
 {
-// The bounds of every control the editor lays out (each carries a component ID; the
-// framework's resize corner, which keeps its own size, does not).
+// The bounds in the window of every control the editor lays out, whichever panel holds it (each
+// carries a component ID; the panels and the framework's resize corner, which keeps its own
+// size, do not).
 std::map<juce::Component*, juce::Rectangle<int>> childBounds (juce::Component& editor)
 {
     std::map<juce::Component*, juce::Rectangle<int>> bounds;
 
-    for (auto* child : editor.getChildren())
+    for (auto* child : componentsWithin (editor))
         if (child->getComponentID().isNotEmpty())
-            bounds[child] = child->getBounds();
+            bounds[child] = boundsInWindow (editor, *child);
 
     return bounds;
 }
@@ -50,7 +51,7 @@ TEST_F (EditorTest, ChildrenScaleWithTheWindowAndNeverOverlap)
 
         for (const auto& [child, d] : design)
         {
-            const auto b = child->getBounds();
+            const auto b = boundsInWindow (*editor, *child);
             const auto context = ::testing::Message() << nameOf (*child) << " at " << width << " x " << height;
 
             EXPECT_NEAR (b.getX(), d.getX() * sx, 1.0) << context;
@@ -64,7 +65,7 @@ TEST_F (EditorTest, ChildrenScaleWithTheWindowAndNeverOverlap)
             {
                 if (other != child && child->isVisible() && other->isVisible())
                 {
-                    EXPECT_FALSE (b.intersects (other->getBounds())) << context << " covers " << nameOf (*other);
+                    EXPECT_FALSE (b.intersects (boundsInWindow (*editor, *other))) << context << " covers " << nameOf (*other);
                 }
             }
         }
@@ -105,24 +106,36 @@ TEST_F (EditorTest, ResizingIsLimitedAndKeepsTheRatio)
     EXPECT_EQ (editor->getBounds().getHeight(), 941);
 }
 
-TEST_F (EditorTest, FinishingControlsGetTheirFinalStylesFromLayout)
+// Every knob and the output slider take a value typed into their text boxes, in the parameter's
+// own units (the boxes' sizes and places are held by EditorPixels).
+TEST_F (EditorTest, EveryKnobTakesAValueTypedIntoItsTextBox)
 {
-    EXPECT_EQ (access->outputSlider.getSliderStyle(), juce::Slider::LinearHorizontal);
-    EXPECT_EQ (access->outputSlider.getTextBoxPosition(), juce::Slider::TextBoxRight);
-    EXPECT_EQ (access->outputSlider.getTextBoxWidth(), 68);
-    EXPECT_EQ (access->outputSlider.getTextBoxHeight(), 22);
-
-    for (auto* knob : { &access->toastKnob, &access->biteKnob })
+    struct Case
     {
-        EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-        EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::TextBoxBelow);
-        EXPECT_EQ (knob->getTextBoxWidth(), 64);
-        EXPECT_EQ (knob->getTextBoxHeight(), 17);
-        EXPECT_TRUE (knob->isTextBoxEditable());
-    }
+        juce::Slider& knob;
+        const char* id;
+        const char* typed;
+        float expected;
+    };
 
-    EXPECT_EQ (access->leftKnobs[0].getTextBoxWidth(), 62);
-    EXPECT_EQ (access->leftKnobs[0].getTextBoxHeight(), 17);
+    for (const auto& c : { Case { access->leftKnobs[0], "left1", "0.3", 0.3f }, Case { access->fillKnobs[3], "fill4", "0.85", 0.85f },
+                           Case { access->toastKnob, "toast", "0.7", 0.7f }, Case { access->biteKnob, "bite", "0.2", 0.2f },
+                           Case { access->outputSlider, "output", "-4.5 dB", -4.5f } })
+    {
+        juce::Label* box = nullptr;
+
+        for (auto* child : c.knob.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+
+        ASSERT_NE (box, nullptr) << c.id;
+        EXPECT_TRUE (box->isVisible()) << c.id;
+        EXPECT_TRUE (box->isEditable()) << c.id;
+
+        // What the box hands on when a user has typed into it and pressed Return.
+        box->setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (raw (c.id), c.expected, 1.0e-5f) << c.id;
+    }
 }
 
 // Degenerate and odd sizes reach layout and painting directly (hosts may set any size);

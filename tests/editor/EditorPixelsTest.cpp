@@ -1,6 +1,6 @@
-// The editor's picture, pixel for pixel, against hashes of snapshots made from the drawing as
-// it was when whole-window repaints were replaced by cached artwork and per-meter repaints. Any
-// change to what a user sees fails here, however small.
+// The editor's picture, pixel for pixel, against hashes of reference snapshots, through the
+// cached artwork, the meters' own repaints and every size the window takes. Any change to what
+// a user sees fails here, however small.
 //
 // An intended change of the picture needs new hashes: run the test with
 // MORSELLO_WRITE_SNAPSHOT_HASHES=1 and copy test-output/editor-snapshots.txt over the fixture.

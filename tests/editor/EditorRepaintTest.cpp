@@ -224,9 +224,10 @@ TEST_F (EditorRepaint, ControlsRepaintThemselvesWhenTheirValuesChange)
     tickWith ({});
     recorder->requested.clear();
 
+    const auto knob = boundsInWindow (*editor, access->fillKnobs[1]);
     access->fillKnobs[1].setValue (0.9 * access->fillKnobs[1].getMaximum());
-    EXPECT_TRUE (recorder->requested.containsRectangle (access->fillKnobs[1].getBounds()));
-    EXPECT_TRUE (access->fillKnobs[1].getBounds().contains (requestedBounds())) << requestedBounds().toString();
+    EXPECT_TRUE (recorder->requested.containsRectangle (knob));
+    EXPECT_TRUE (knob.contains (requestedBounds())) << requestedBounds().toString();
 
     recorder->requested.clear();
     processor.setParameterValue ("breadMode", (float) toIndex (BreadMode::free));
@@ -234,9 +235,9 @@ TEST_F (EditorRepaint, ControlsRepaintThemselvesWhenTheirValuesChange)
 
     for (auto* control : std::initializer_list<juce::Component*> { &access->linkButton, &access->freeButton,
                                                                    &access->rightKnobs[0], &access->rightKnobs[2] })
-        EXPECT_TRUE (recorder->requested.intersectsRectangle (control->getBounds())) << control->getComponentID().toStdString();
+        EXPECT_TRUE (recorder->requested.intersectsRectangle (boundsInWindow (*editor, *control))) << control->getComponentID().toStdString();
 
-    EXPECT_FALSE (recorder->requested.intersectsRectangle (access->leftKnobs[0].getBounds()));
+    EXPECT_FALSE (recorder->requested.intersectsRectangle (boundsInWindow (*editor, access->leftKnobs[0])));
 
     recorder->requested.clear();
     tickWith ({});

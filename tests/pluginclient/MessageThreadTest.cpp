@@ -24,7 +24,8 @@ namespace
 using namespace std::chrono_literals;
 
 // A thread that sleeps is woken by the fallback timeout about once a second, and by the
-// framework's own bookkeeping now and then; the old loop woke about 900 times a second.
+// framework's own bookkeeping from time to time; a loop that polled every millisecond would wake
+// about 900 times a second.
 constexpr long maxIdleWakeUpsPerSecond = 20;
 
 // Every message below must arrive long before the sleeping thread's fallback wake-up (1 s) would

@@ -1,3 +1,4 @@
+#include "dsp/EngineSettings.h"
 #include "dsp/VectorMath.h"
 #include "processor/PluginProcessor.h"
 
@@ -199,7 +200,7 @@ Setup nothing()
 
 const std::vector<int> kOddBlocks { 173, 1, 64, 511, 300, 97 };
 
-// Values recorded from the engine as it was before the speed work on the block pipeline.
+// Reference values: the hash of every output sample and a few samples by value, for each case.
 std::vector<GoldenCase> goldenCases()
 {
     return {
@@ -219,6 +220,33 @@ std::vector<GoldenCase> goldenCases()
           { { 0, 11, -0x1.2f25fp-5f }, { 1, 6048, 0x1.694756p-2f }, { 0, 12085, 0x1.e609dep-4f }, { 1, 18122, 0x1.9d5738p-2f }, { 0, 24159, -0x1.17855ep-1f }, { 1, 30196, -0x1.0a8e0ep-3f }, { 0, 36233, 0x1.70addcp-3f }, { 1, 42270, 0x1.cc6778p-4f } } },
         { "mono, recipe 4 to 13", 44100.0, 512, 1, 0.8f, kOddBlocks, recipe (4), recipe (13), 0x402c3219db124d62ull, { { 0, 11, -0x1.87ca76p-5f }, { 0, 5560, 0x1.2ffa74p-2f }, { 0, 11110, 0x1.54d2fep-4f }, { 0, 16659, -0x1.088518p-2f }, { 0, 22209, 0x1.34de6p-5f }, { 0, 27758, 0x1.e31cb8p-4f }, { 0, 33308, 0x1.482966p-3f }, { 0, 38857, 0x1.efe31cp-3f } } },
         { "three channels, recipe 11", 48000.0, 256, 3, 0.8f, { 256, 100 }, recipe (11), nothing(), 0x948abf51de9c50e8ull, { { 0, 11, -0x1.92842p-6f }, { 1, 6048, 0x1.19b976p-3f }, { 2, 12085, 0x1.10c926p-5f }, { 0, 18122, 0x1.1e241p-6f }, { 1, 24159, 0x1.9a86fcp-6f }, { 2, 30196, -0x1.24505p-4f }, { 0, 36233, 0x1.9dac88p-3f }, { 1, 42270, 0x1.b3333p-9f } } },
+    };
+}
+
+// The high quality mode: every oversampled stage (the drive, the ring mod's carrier, the
+// wavefold, the toast) and the latency alignment, through a jump between kinds. Pinned for the
+// vector kernels and for the scalar functions (VectorMath's scalar path), which both run it.
+Setup highQuality (Setup settings)
+{
+    return [settings] (MorselloAudioProcessor& p)
+    {
+        p.setQuality (Quality::high);
+        settings (p);
+    };
+}
+
+std::vector<GoldenCase> highQualityCases()
+{
+    return {
+        { "high: drive around ring mod", 48000.0, 512, 2, 0.8f, { 512 }, highQuality (heavy (1, 5)),
+          [] (MorselloAudioProcessor& p) { set (p, "breadType", 10.0f); },
+          0x1d127494e8bdef7dull, {} },
+        { "high: wavefold around wavefold", 44100.0, 511, 2, 1.3f, kOddBlocks, highQuality (heavy (10, 6)),
+          [] (MorselloAudioProcessor& p) { set (p, "fillingType", 5.0f); },
+          0x36ab07adb7fac224ull, {} },
+        { "high: ring mod around granular, recipe 3 after", 48000.0, 256, 2, 0.6f, { 256 }, highQuality (heavy (9, 0)),
+          recipe (3),
+          0x1446f86df834ffaaull, {} },
     };
 }
 
@@ -257,6 +285,25 @@ TEST (GoldenOutput, WholeChainRendersAsRecordedBitForBit)
                                                                              + " sample " + juce::String (probes[(size_t) firstDifferent].sample)
                                                                              + ", largest difference " + juce::String (largest, 10))
                                                 << "\nnow: " << actual;
+    }
+}
+
+// The high quality cases, through the vector kernels and through the scalar functions.
+TEST (GoldenOutput, HighQualityRendersAsRecordedBitForBit)
+{
+    const uint64_t scalarHashes[] { 0x517fa6dddf6621f5ull, 0x3a6cdcf2fd96b449ull, 0xcef0c7c64f259047ull };
+    const auto cases = highQualityCases();
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        const auto vector = render (cases[i]);
+        VectorMath::useScalarPath (true);
+        const auto scalar = render (cases[i]);
+        VectorMath::useScalarPath (false);
+
+        EXPECT_EQ (vector.hash, cases[i].expectedHash) << juce::String::formatted ("vector kernels: 0x%016" PRIx64 "ull", vector.hash);
+        EXPECT_EQ (scalar.hash, scalarHashes[i]) << juce::String::formatted ("scalar path: 0x%016" PRIx64 "ull", scalar.hash);
     }
 }
 } // namespace

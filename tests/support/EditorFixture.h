@@ -19,14 +19,36 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace morsello
 {
+// Every component inside the window, its panels' controls included, parents before their
+// children in the order each holds them.
+inline std::vector<juce::Component*> componentsWithin (juce::Component& window)
+{
+    std::vector<juce::Component*> found;
+
+    for (auto* child : window.getChildren())
+    {
+        found.push_back (child);
+        const auto inside = componentsWithin (*child);
+        found.insert (found.end(), inside.begin(), inside.end());
+    }
+
+    return found;
+}
+
+// A component's bounds in the window's coordinates, wherever in the window it lies.
+inline juce::Rectangle<int> boundsInWindow (juce::Component& window, juce::Component& component)
+{
+    return window.getLocalArea (&component, component.getLocalBounds());
+}
+
 // The editor's controls, found by their component IDs as a user's screen reader or a host's
 // automation would tell them apart. A missing or mistyped control fails the test at once.
 template <typename Control>
 Control& findControl (juce::Component& editor, const juce::String& id)
 {
-    for (auto* child : editor.getChildren())
-        if (child->getComponentID() == id)
-            if (auto* control = dynamic_cast<Control*> (child))
+    for (auto* component : componentsWithin (editor))
+        if (component->getComponentID() == id)
+            if (auto* control = dynamic_cast<Control*> (component))
                 return *control;
 
     ADD_FAILURE() << "no control with ID " << id;
@@ -75,18 +97,22 @@ inline juce::ComboBox& findBreadMenu (juce::Component& editor, bool leftSlice)
 {
     std::vector<juce::ComboBox*> menus;
 
-    for (auto* child : editor.getChildren())
-        if (child->getComponentID() == "breadDisplay")
-            if (auto* menu = dynamic_cast<juce::ComboBox*> (child))
+    for (auto* component : componentsWithin (editor))
+        if (component->getComponentID() == "breadDisplay")
+            if (auto* menu = dynamic_cast<juce::ComboBox*> (component))
                 menus.push_back (menu);
 
-    if (menus.size() != 2 || menus[0]->getX() == menus[1]->getX())
+    const auto x = [&editor] (juce::ComboBox* menu)
+    { return boundsInWindow (editor, *menu).getX(); };
+
+    if (menus.size() != 2 || x (menus[0]) == x (menus[1]))
     {
         ADD_FAILURE() << "expected two bread menus side by side, found " << menus.size();
         throw std::runtime_error ("missing bread menu");
     }
 
-    const auto byX = [] (const juce::ComboBox* a, const juce::ComboBox* b) { return a->getX() < b->getX(); };
+    const auto byX = [&x] (juce::ComboBox* a, juce::ComboBox* b)
+    { return x (a) < x (b); };
     return leftSlice ? **std::min_element (menus.begin(), menus.end(), byX)
                      : **std::max_element (menus.begin(), menus.end(), byX);
 }

@@ -36,6 +36,18 @@ inline std::vector<KindCase> everyKind()
     return cases;
 }
 
+// `settings` with one kind alone heard: the kind under test at full amount (on both breads for a
+// bread kind) and the other layers at none, a granular filling between bread kinds or filter
+// breads around a filling kind. Everything else is left as `settings` has it.
+inline EngineSettings withKindAlone (EngineSettings settings, const KindCase& c)
+{
+    settings[ParameterIndex::breadType] = (float) (c.isBread ? c.kind : toIndex (BreadType::filter));
+    settings[ParameterIndex::fillingType] = (float) (c.isBread ? 0 : c.kind);
+    settings[ParameterIndex::left3] = settings[ParameterIndex::right3] = c.isBread ? 1.0f : 0.0f;
+    settings[ParameterIndex::fill4] = c.isBread ? 0.0f : 1.0f;
+    return settings;
+}
+
 // A test name for each case: "bread4", "filling7".
 inline std::string kindCaseName (const testing::TestParamInfo<KindCase>& param)
 {

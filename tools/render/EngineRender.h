@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/EngineSettings.h"
-#include "dsp/HighQuality.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -6,9 +6,9 @@
 #include "AudioFiles.h"
 #include "Demo.h"
 #include "EngineRender.h"
-#include "processor/PluginProcessor.h"
+#include "RenderSettings.h"
+#include "WorkerPool.h"
 #include "processor/programs/FactoryRecipes.h"
-#include "recipes/RecipeFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,16 +30,6 @@ namespace morsello
 {
 namespace
 {
-// Exit codes.
-enum Exit
-{
-    rendered = 0,
-    failed = 1,         // something unexpected went wrong
-    badCommandLine = 2, // an unknown option, recipe or parameter; a bad value; a malformed change
-    badInput = 3,       // an input or recipe file that cannot be used
-    cannotWrite = 4     // an output that cannot be written
-};
-
 // The help text around the option list that CLI11 makes from the options themselves.
 const char* const usageText = R"(usage:
   morsello-render [options] INPUT -o OUTPUT.wav
@@ -73,160 +63,6 @@ public:
     std::string make_usage (const CLI::App*, std::string) const override { return {}; }
 };
 
-// A one-line error; thrown from anywhere below main, caught there.
-struct Failure
-{
-    Exit code;
-    juce::String message;
-};
-
-[[noreturn]] void fail (Exit code, const juce::String& message)
-{
-    throw Failure { code, message };
-}
-
-// A whole string as a finite number, or nothing.
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty())
-        return {};
-
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    const auto value = std::strtod (utf8.c_str(), &end);
-
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-        return {};
-
-    return value;
-}
-
-// The processor whose parameters hold the settings; never prepared, never run.
-class SettingsHolder
-{
-public:
-    EngineSettings settings() const
-    {
-        EngineSettings result;
-
-        for (size_t i = 0; i < kParameterIds.size(); ++i)
-            result.values[i] = processor.getParameterTree().getRawParameterValue (kParameterIds[i])->load();
-
-        return result;
-    }
-
-    void applyRecipe (const juce::String& text)
-    {
-        processor.applyFactoryRecipe (recipeIndex (text));
-    }
-
-    void loadRecipeFile (const juce::String& path)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-
-        if (! file.existsAsFile())
-            fail (badInput, "no such recipe file: " + file.getFullPathName());
-
-        if (! RecipeFile::load (processor, file).succeeded())
-            fail (badInput, "not a Morsello recipe file: " + file.getFullPathName());
-    }
-
-    // NAME=VALUE, as --set and the part of --change after the time give it.
-    void set (const juce::String& assignment, const juce::String& option)
-    {
-        if (! assignment.containsChar ('='))
-            fail (badCommandLine, "malformed " + option + " '" + assignment + "': expected NAME=VALUE");
-
-        const auto name = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-        const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
-        auto* parameter = parameterNamed (name);
-
-        if (parameter == nullptr)
-            fail (badCommandLine, "unknown parameter '" + name + "' (see --list)");
-
-        processor.setParameterValue (parameter->getParameterID(), plainValue (*parameter, text));
-    }
-
-    juce::AudioProcessorValueTreeState& parameters() { return processor.getParameterTree(); }
-
-    double tailSeconds() const { return processor.getTailLengthSeconds(); }
-
-    static int recipeIndex (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-
-        if (trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789"))
-        {
-            if (trimmed.length() <= 2 && trimmed.getIntValue() < kNumFactoryRecipes)
-                return trimmed.getIntValue();
-
-            fail (badCommandLine, "no factory recipe " + trimmed + " (the recipes are 0 to 15; see --list)");
-        }
-
-        for (int index = 0; index < kNumFactoryRecipes; ++index)
-            if (trimmed.equalsIgnoreCase (kFactoryRecipes[(size_t) index].name))
-                return index;
-
-        fail (badCommandLine, "unknown recipe '" + trimmed + "' (see --list)");
-    }
-
-private:
-    juce::RangedAudioParameter* parameterNamed (const juce::String& name)
-    {
-        for (const auto* id : kParameterIds)
-            if (name.equalsIgnoreCase (id))
-                return processor.getParameterTree().getParameter (id);
-
-        return nullptr;
-    }
-
-    static float plainValue (juce::RangedAudioParameter& parameter, const juce::String& text)
-    {
-        const auto id = parameter.getParameterID();
-
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
-        {
-            const auto byName = choice->choices.indexOf (text, true);
-
-            if (byName >= 0)
-                return (float) byName;
-
-            if (text.isNotEmpty() && text.containsOnly ("0123456789"))
-            {
-                if (text.length() <= 4 && text.getIntValue() < choice->choices.size())
-                    return (float) text.getIntValue();
-
-                fail (badCommandLine, "value " + text + " for " + id + " is outside 0.." + juce::String (choice->choices.size() - 1));
-            }
-
-            fail (badCommandLine, "unknown choice '" + text + "' for " + id + " (" + choice->choices.joinIntoString (", ") + ")");
-        }
-
-        // A value may carry the unit the host shows with it.
-        auto number = text;
-        const auto unit = parameter.getLabel();
-
-        if (unit.isNotEmpty() && number.endsWithIgnoreCase (unit))
-            number = number.dropLastCharacters (unit.length());
-
-        const auto value = parseNumber (number);
-
-        if (! value)
-            fail (badCommandLine, "value '" + text + "' for " + id + " is not a number");
-
-        const auto& range = parameter.getNormalisableRange();
-
-        if (*value < (double) range.start || *value > (double) range.end)
-            fail (badCommandLine, "value " + text + " for " + id + " is outside " + juce::String (range.start) + ".." + juce::String (range.end));
-
-        return (float) *value;
-    }
-
-    MorselloAudioProcessor processor;
-};
-
 struct Options
 {
     juce::StringArray inputs;
@@ -237,32 +73,136 @@ struct Options
     bool quiet = false, list = false;
 };
 
-// A check that a number option's text is a number within [lowest, highest] (a whole one when
-// asked), which also stores the number.
-template <typename Number>
-CLI::Validator numberFrom (Number& number, double lowest, double highest, const std::string& rule)
+// The settings options' texts, applied to the holder once the whole line is read, in their fixed
+// order, whatever their order on the line.
+struct SettingsTexts
 {
-    return CLI::Validator (
-        [&number, lowest, highest, rule] (std::string& text) -> std::string
-        {
-            const auto value = parseNumber (juce::String::fromUTF8 (text.c_str()));
+    std::string recipe, recipeFile;
+    std::vector<std::string> sets, changes;
+};
 
-            if (! value || *value < lowest || *value > highest || (std::is_integral_v<Number> && *value != std::floor (*value)))
-                return "must be " + rule + ", not '" + text + "'";
+// Adds the settings options; returns them, for the options they exclude.
+std::vector<CLI::Option*> addSettingsOptions (CLI::App& app, SettingsTexts& texts)
+{
+    // Each option's text in the help is its value's form alone (CLI11 would add "Excludes: --demo").
+    const auto group = "Settings, applied in this order (a fresh plug-in's settings, recipe 0, are the start)";
+    const auto repeatable = [] (CLI::Option* option)
+    { return option->allow_extra_args (false)->multi_option_policy (CLI::MultiOptionPolicy::TakeAll); };
 
-            number = (Number) *value;
-            return {};
-        },
-        "");
+    return {
+        app.add_option ("--recipe", texts.recipe, "a factory recipe, by name (\"jam tomorrow\") or number 0..15")
+            ->option_text ("NAME|INDEX")
+            ->group (group),
+        app.add_option ("--recipe-file", texts.recipeFile, "a recipe file saved by the plug-in (.morsellopreset)")
+            ->option_text ("FILE")
+            ->group (group),
+        repeatable (app.add_option ("--set", texts.sets, "one parameter (repeatable): a plain value as the host shows it\n"
+                                                         "(fill2=0.7, output=-3 or output=-3dB), a choice by name or index\n"
+                                                         "(breadType=drive, breadType=1)"))
+            ->option_text ("NAME=VALUE ...")
+            ->group (group),
+        repeatable (app.add_option ("--change", texts.changes, "from T seconds into the render on, NAME takes VALUE (repeatable);\n"
+                                                               "the change applies from the sample nearest T, which starts a block\n"
+                                                               "of its own, so a jump and its crossfade can be heard"))
+            ->option_text ("T:NAME=VALUE ...")
+            ->group (group),
+    };
 }
 
-// Reads the command line (CLI::ParseError for what CLI11 itself refuses); the settings options
-// are applied in their fixed order, whatever their order on the line.
+void addRenderingOptions (CLI::App& app, Options& options, bool& noTail, bool& asFloat)
+{
+    const auto group = "Rendering";
+    app.add_option_function<std::string> ("-o,--output", [&options] (const std::string& path)
+                                          { options.output = juce::String::fromUTF8 (path.c_str()); },
+                                          "the output file; with several inputs, an existing folder or a\n"
+                                                   "path ending in \"/\", a folder (made if missing) in which each\n"
+                                                   "input's render is named after it (NAME.wav)")
+        ->type_name ("PATH")
+        ->group (group);
+    app.add_option ("--block-size", options.plan.blockSize, "samples per block, 1..65536 (default 512)")
+        ->option_text ("N")
+        ->check (CLI::Range (1, 65536))
+        ->group (group);
+    app.add_flag ("--no-tail", noTail, "end with the input; by default 4 s of silence are rendered after\n"
+                                       "it, for echoes and reverbs to ring out")
+        ->group (group);
+    app.add_flag ("--float", asFloat, "write 32-bit float samples (default: 24-bit PCM)")->group (group);
+    // The name is turned into the enum's number, which CLI11 stores in the plan.
+    app.add_option ("--quality", options.plan.quality, "standard (default: the sound every recipe was voiced with) or high\n"
+                                                       "(the drive, fold, ring mod and toast oversampled against aliasing;\n"
+                                                       "its latency is compensated, so the output lines up with the input)")
+        ->type_name ("standard|high")
+        ->transform (CLI::Validator ([] (std::string& text) -> std::string
+                                     {
+                                         if (text != "standard" && text != "high")
+                                             return "must be standard or high, not '" + text + "'";
+
+                                         text = std::to_string ((int) (text == "high" ? Quality::high : Quality::standard));
+                                         return {};
+                                     },
+                                     ""))
+        ->group (group);
+    app.add_flag ("--quiet", options.quiet, "print nothing but errors")->group (group);
+}
+
+// Adds the other options; returns --demo.
+CLI::Option* addOtherOptions (CLI::App& app, Options& options)
+{
+    const auto group = "Other";
+    app.add_flag ("--list", options.list, "the factory recipes and every parameter with its range, choices and default")
+        ->group (group);
+    auto* demo = app.add_option_function<std::string> ("--demo", [&options] (const std::string& folder)
+                                                       { options.demoFolder = juce::String::fromUTF8 (folder.c_str()); },
+                                                       "synthesise a test phrase (plucked notes, a chord, a drum-like hit,\n"
+                                                               "a voice-like vowel sweep), render it through all sixteen recipes\n"
+                                                               "into FOLDER (phrase.wav, NN-recipe-name.wav) and draw overview.png:\n"
+                                                               "a row per recipe with its output's waveform above the input's and\n"
+                                                               "its spectrogram (not with --recipe, --recipe-file, --set or\n"
+                                                               "--change, which do not apply to the demo)")
+                     ->option_text ("FOLDER")
+                     ->group (group);
+    app.add_option ("--demo-seconds", options.demoSeconds, "the phrase's length for --demo, 0.5..60 (default 6)")
+        ->option_text ("S")
+        ->check (CLI::Range (0.5, 60.0))
+        ->group (group);
+    app.set_help_flag ("-h,--help", "this text")->group (group);
+    app.set_version_flag ("--version", std::string ("morsello-render ") + MORSELLO_VERSION, "the version of morsello-render")
+        ->group (group);
+    return demo;
+}
+
+// Applies the settings options to the holder and takes the plan's settings from it.
+void applySettings (const SettingsTexts& texts, bool noTail, SettingsHolder& holder, RenderPlan& plan)
+{
+    const auto fromUtf8 = [] (const std::string& text)
+    { return juce::String::fromUTF8 (text.c_str()); };
+
+    if (! texts.recipe.empty())
+        holder.applyRecipe (fromUtf8 (texts.recipe));
+
+    if (! texts.recipeFile.empty())
+        holder.loadRecipeFile (fromUtf8 (texts.recipeFile));
+
+    for (const auto& assignment : texts.sets)
+        holder.set (fromUtf8 (assignment), "--set");
+
+    plan.settings = holder.settings();
+    plan.tailSeconds = noTail ? 0.0 : holder.tailSeconds();
+
+    std::vector<juce::String> changes;
+
+    for (const auto& change : texts.changes)
+        changes.push_back (fromUtf8 (change));
+
+    plan.changes = holder.timeline (changes);
+}
+
+// Reads the command line (CLI::ParseError for what CLI11 itself refuses) and applies the settings.
 Options parseCommandLine (int argc, char** argv, SettingsHolder& holder)
 {
     Options options;
-    std::string output, recipe, recipeFile, demoFolder, blockSizeText, demoSecondsText, qualityText = "standard";
-    std::vector<std::string> inputs, sets, changes;
+    SettingsTexts texts;
+    std::vector<std::string> inputs;
     auto noTail = false, asFloat = false;
 
     CLI::App app { "", "morsello-render" };
@@ -270,74 +210,16 @@ Options parseCommandLine (int argc, char** argv, SettingsHolder& holder)
     app.get_formatter()->column_width (28);
     app.footer (footerText);
     // Unknown options are reported below in the tool's own words. An option given twice takes
-    // its last value, as it always did; --set and --change keep every one.
+    // its last value; --set and --change keep every one.
     app.allow_extras();
     app.option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast);
 
-    const auto settingsGroup = "Settings, applied in this order (a fresh plug-in's settings, recipe 0, are the start)";
-    app.add_option ("--recipe", recipe, "a factory recipe, by name (\"jam tomorrow\") or number 0..15")
-        ->type_name ("NAME|INDEX")
-        ->group (settingsGroup);
-    app.add_option ("--recipe-file", recipeFile, "a recipe file saved by the plug-in (.morsellopreset)")
-        ->type_name ("FILE")
-        ->group (settingsGroup);
-    app.add_option ("--set", sets, "one parameter (repeatable): a plain value as the host shows it\n"
-                                   "(fill2=0.7, output=-3 or output=-3dB), a choice by name or index\n"
-                                   "(breadType=drive, breadType=1)")
-        ->type_name ("NAME=VALUE")
-        ->allow_extra_args (false)
-        ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll)
-        ->group (settingsGroup);
-    app.add_option ("--change", changes, "from T seconds into the render on, NAME takes VALUE (repeatable);\n"
-                                         "the change applies from the sample nearest T, which starts a block\n"
-                                         "of its own, so a jump and its crossfade can be heard")
-        ->type_name ("T:NAME=VALUE")
-        ->allow_extra_args (false)
-        ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll)
-        ->group (settingsGroup);
+    const auto settingsOptions = addSettingsOptions (app, texts);
+    addRenderingOptions (app, options, noTail, asFloat);
+    auto* demo = addOtherOptions (app, options);
 
-    const auto renderingGroup = "Rendering";
-    app.add_option ("-o,--output", output, "the output file; with several inputs, an existing folder or a\n"
-                                           "path ending in \"/\", a folder (made if missing) in which each\n"
-                                           "input's render is named after it (NAME.wav)")
-        ->type_name ("PATH")
-        ->group (renderingGroup);
-    app.add_option ("--block-size", blockSizeText, "samples per block, 1..65536 (default 512)")
-        ->type_name ("N")
-        ->check (numberFrom (options.plan.blockSize, 1, 65536, "a whole number from 1 to 65536"))
-        ->group (renderingGroup);
-    app.add_flag ("--no-tail", noTail, "end with the input; by default 4 s of silence are rendered after\n"
-                                       "it, for echoes and reverbs to ring out")
-        ->group (renderingGroup);
-    app.add_flag ("--float", asFloat, "write 32-bit float samples (default: 24-bit PCM)")->group (renderingGroup);
-    app.add_option ("--quality", qualityText, "standard (default: the sound every recipe was voiced with) or high\n"
-                                              "(the drive, fold, ring mod and toast oversampled against aliasing;\n"
-                                              "its latency is compensated, so the output lines up with the input)")
-        ->type_name ("standard|high")
-        ->check (CLI::Validator ([] (std::string& text) -> std::string
-                                 { return text == "standard" || text == "high" ? "" : "must be standard or high, not '" + text + "'"; },
-                                 ""))
-        ->group (renderingGroup);
-    app.add_flag ("--quiet", options.quiet, "print nothing but errors")->group (renderingGroup);
-
-    const auto otherGroup = "Other";
-    app.add_flag ("--list", options.list, "the factory recipes and every parameter with its range, choices and default")
-        ->group (otherGroup);
-    app.add_option ("--demo", demoFolder, "synthesise a test phrase (plucked notes, a chord, a drum-like hit,\n"
-                                          "a voice-like vowel sweep), render it through all sixteen recipes\n"
-                                          "into FOLDER (phrase.wav, NN-recipe-name.wav) and draw overview.png:\n"
-                                          "a row per recipe with its output's waveform above the input's and\n"
-                                          "its spectrogram (--recipe, --recipe-file, --set and --change do not\n"
-                                          "apply to the demo)")
-        ->type_name ("FOLDER")
-        ->group (otherGroup);
-    app.add_option ("--demo-seconds", demoSecondsText, "the phrase's length for --demo, 0.5..60 (default 6)")
-        ->type_name ("S")
-        ->check (numberFrom (options.demoSeconds, 0.5, 60.0, "from 0.5 to 60"))
-        ->group (otherGroup);
-    app.set_help_flag ("-h,--help", "this text")->group (otherGroup);
-    app.set_version_flag ("--version", std::string ("morsello-render ") + MORSELLO_VERSION, "the version of morsello-render")
-        ->group (otherGroup);
+    for (auto* setting : settingsOptions)
+        setting->excludes (demo);
 
     app.add_option ("INPUT", inputs, "WAV, AIFF or FLAC files to render")
         ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll)
@@ -367,48 +249,10 @@ Options parseCommandLine (int argc, char** argv, SettingsHolder& holder)
     for (const auto& input : inputs)
         options.inputs.add (juce::String::fromUTF8 (input.c_str()));
 
-    options.output = juce::String::fromUTF8 (output.c_str());
-    options.demoFolder = juce::String::fromUTF8 (demoFolder.c_str());
     options.format = asFloat ? SampleFormat::float32 : SampleFormat::pcm24;
 
-    if (options.list)
-        return options;
-
-    if (! recipe.empty())
-        holder.applyRecipe (juce::String::fromUTF8 (recipe.c_str()));
-
-    if (! recipeFile.empty())
-        holder.loadRecipeFile (juce::String::fromUTF8 (recipeFile.c_str()));
-
-    for (const auto& assignment : sets)
-        holder.set (juce::String::fromUTF8 (assignment.c_str()), "--set");
-
-    options.plan.settings = holder.settings();
-    options.plan.tailSeconds = noTail ? 0.0 : holder.tailSeconds();
-    options.plan.quality = qualityText == "high" ? Quality::high : Quality::standard;
-
-    // Changes in time order (those at one time in their order on the line), each on top of all before it.
-    std::vector<std::pair<double, juce::String>> timed;
-
-    for (const auto& text : changes)
-    {
-        const auto change = juce::String::fromUTF8 (text.c_str());
-        const auto time = parseNumber (change.upToFirstOccurrenceOf (":", false, false));
-
-        if (! change.containsChar (':') || ! time || *time < 0.0)
-            fail (badCommandLine, "malformed --change '" + change + "': expected SECONDS:NAME=VALUE, e.g. 2.5:breadType=drive");
-
-        timed.emplace_back (*time, change.fromFirstOccurrenceOf (":", false, false));
-    }
-
-    std::stable_sort (timed.begin(), timed.end(), [] (const auto& a, const auto& b)
-                      { return a.first < b.first; });
-
-    for (const auto& [time, assignment] : timed)
-    {
-        holder.set (assignment, "--change");
-        options.plan.changes.push_back ({ time, holder.settings() });
-    }
+    if (! options.list)
+        applySettings (texts, noTail, holder, options.plan);
 
     return options;
 }
@@ -449,81 +293,25 @@ void printList (SettingsHolder& holder)
     }
 }
 
-// Shows a bar on standard error while work is done, when that is a terminal and the work takes
-// more than a moment.
-class ProgressBar
-{
-public:
-    ProgressBar (bool enabled, juce::int64 totalSamples)
-        : shown (enabled && isatty (STDERR_FILENO) != 0), total (std::max<juce::int64> (1, totalSamples)) {}
-
-    void update (juce::int64 done)
-    {
-        if (! shown || std::chrono::steady_clock::now() - started < std::chrono::milliseconds (1500))
-            return;
-
-        constexpr int width = 40;
-        const auto fraction = std::min (1.0, (double) done / (double) total);
-        const auto filled = (int) (fraction * width);
-        std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
-                  << (int) (fraction * 100.0) << "%" << std::flush;
-        drawn = true;
-    }
-
-    // Takes the bar off the terminal, before anything else is printed there.
-    void finish()
-    {
-        if (drawn)
-            std::cerr << "\r" << std::string (50, ' ') << "\r" << std::flush;
-
-        drawn = false;
-    }
-
-    ~ProgressBar() { finish(); }
-
-private:
-    const bool shown;
-    const juce::int64 total;
-    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    bool drawn = false;
-};
-
-// Runs job(index) for every index on as many threads as there are cores (and jobs), while the
-// main thread keeps the progress bar.
-void runOnAllCores (int numJobs, const std::function<void (int)>& job, ProgressBar& progress, const std::atomic<juce::int64>& done)
-{
-    std::atomic<int> next { 0 };
-    const auto numThreads = std::max (1, std::min (numJobs, (int) std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    std::atomic<int> running { numThreads };
-
-    for (int t = 0; t < numThreads; ++t)
-        threads.emplace_back ([&]
-                              {
-                                  for (int index; (index = next++) < numJobs;)
-                                      job (index);
-
-                                  --running; });
-
-    while (running > 0)
-    {
-        progress.update (done);
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    }
-
-    for (auto& thread : threads)
-        thread.join();
-
-    progress.finish();
-}
-
 juce::String describe (const juce::File& file, juce::int64 length, int channels, double rate)
 {
     return file.getFullPathName() + ": " + juce::String (channels) + " ch, " + juce::String (rate, 0) + " Hz, "
            + juce::String ((double) length / rate, 2) + " s";
 }
 
-int renderFiles (const Options& options)
+// One input's render: where it comes from and goes, and what happened.
+struct Job
+{
+    juce::File input, output;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::String error, summary;
+    Exit code = rendered;
+};
+
+// Each input with its output: the output file itself, or a file named after the input in the
+// output folder. Fails before anything is opened when an output would overwrite an input or
+// another output.
+std::vector<Job> plannedJobs (const Options& options)
 {
     if (options.inputs.isEmpty())
         fail (badCommandLine, "no input file (see --help)");
@@ -537,14 +325,6 @@ int renderFiles (const Options& options)
 
     if (intoFolder && outputPath.existsAsFile())
         fail (badCommandLine, "the output " + outputPath.getFullPathName() + " is a file; several inputs need a folder");
-
-    struct Job
-    {
-        juce::File input, output;
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        juce::String error, summary;
-        Exit code = rendered;
-    };
 
     std::vector<Job> jobs ((size_t) options.inputs.size());
 
@@ -565,7 +345,13 @@ int renderFiles (const Options& options)
                 fail (badCommandLine, "two inputs would be rendered to " + job.output.getFullPathName());
         }
 
-    // Every input is checked before anything is rendered.
+    return jobs;
+}
+
+// Opens every input before anything is rendered, and checks that every change falls within
+// each render. Returns the samples of all renders together.
+juce::int64 openInputs (std::vector<Job>& jobs, const RenderPlan& plan)
+{
     juce::int64 totalSamples = 0;
 
     for (auto& job : jobs)
@@ -576,9 +362,9 @@ int renderFiles (const Options& options)
         if (job.reader == nullptr)
             fail (badInput, error);
 
-        const auto length = renderLength (job.reader->lengthInSamples, job.reader->sampleRate, options.plan);
+        const auto length = renderLength (job.reader->lengthInSamples, job.reader->sampleRate, plan);
 
-        for (const auto& change : options.plan.changes)
+        for (const auto& change : plan.changes)
             if (changeSample (change.seconds, job.reader->sampleRate) >= length)
                 fail (badCommandLine, "the change at " + juce::String (change.seconds) + " s falls after the end of the render of "
                                           + job.input.getFileName() + " (" + juce::String ((double) length / job.reader->sampleRate, 3) + " s)");
@@ -586,45 +372,53 @@ int renderFiles (const Options& options)
         totalSamples += length;
     }
 
+    return totalSamples;
+}
+
+// Renders one input into its output, written whole or not at all; the job records the outcome.
+void render (Job& job, const Options& options, std::atomic<juce::int64>& done)
+{
+    auto& reader = *job.reader;
+    const auto channels = (int) reader.numChannels;
+    const auto length = renderLength (reader.lengthInSamples, reader.sampleRate, options.plan);
+
+    // Reading stops with a failure flag: past its end a reader gives silence, the tail.
+    auto readOk = true;
+    const auto written = writeWavAtomically (
+        job.output, reader.sampleRate, channels, options.format, [&] (juce::AudioFormatWriter& writer)
+        { return renderThroughEngine (
+              reader.sampleRate, channels, length, options.plan,
+              [&] (juce::AudioBuffer<float>& block, juce::int64 start)
+              { readOk = reader.read (&block, 0, block.getNumSamples(), start, true, true) && readOk; },
+              [&] (const juce::AudioBuffer<float>& block)
+              { return readOk && writer.writeFromAudioSampleBuffer (block, 0, block.getNumSamples()); },
+              &done); },
+        job.error);
+
+    if (! readOk)
+    {
+        job.code = badInput;
+        job.error = "reading " + job.input.getFullPathName() + " failed";
+    }
+    else if (! written)
+    {
+        job.code = cannotWrite;
+    }
+    else
+    {
+        job.summary = describe (job.output, length, channels, reader.sampleRate);
+    }
+}
+
+int renderFiles (const Options& options)
+{
+    auto jobs = plannedJobs (options);
     std::atomic<juce::int64> done { 0 };
-    ProgressBar progress (! options.quiet, totalSamples);
+    ProgressBar progress (! options.quiet, openInputs (jobs, options.plan));
 
     runOnAllCores (
-        (int) jobs.size(),
-        [&] (int index)
-        {
-            auto& job = jobs[(size_t) index];
-            auto& reader = *job.reader;
-            const auto channels = (int) reader.numChannels;
-            const auto length = renderLength (reader.lengthInSamples, reader.sampleRate, options.plan);
-
-            // Reading stops with a failure flag: past its end a reader gives silence, the tail.
-            auto readOk = true;
-            const auto written = writeWavAtomically (
-                job.output, reader.sampleRate, channels, options.format, [&] (juce::AudioFormatWriter& writer)
-                { return renderThroughEngine (
-                      reader.sampleRate, channels, length, options.plan,
-                      [&] (juce::AudioBuffer<float>& block, juce::int64 start)
-                      { readOk = reader.read (&block, 0, block.getNumSamples(), start, true, true) && readOk; },
-                      [&] (const juce::AudioBuffer<float>& block)
-                      { return readOk && writer.writeFromAudioSampleBuffer (block, 0, block.getNumSamples()); },
-                      &done); },
-                job.error);
-
-            if (! readOk)
-            {
-                job.code = badInput;
-                job.error = "reading " + job.input.getFullPathName() + " failed";
-            }
-            else if (! written)
-            {
-                job.code = cannotWrite;
-            }
-            else
-            {
-                job.summary = describe (job.output, length, channels, reader.sampleRate);
-            }
-        },
+        (int) jobs.size(), [&] (int index)
+        { render (jobs[(size_t) index], options, done); },
         progress, done);
 
     // Printed once the progress bar is gone, in the order of the inputs.

@@ -19,8 +19,8 @@ namespace
     }
 
     // How many of the bytes are read: text ends at its first zero character (a zero byte, or a
-    // zero unit in UTF-16), as it always has for chunks that hosts pad. UTF-16 of odd length is
-    // not text at all (0).
+    // zero unit in UTF-16), so that a chunk a host pads with zeros reads as its text. UTF-16 of
+    // odd length is not text at all (0).
     size_t textLength (const uint8_t* bytes, size_t numBytes) noexcept
     {
         if (! startsWithUtf16ByteOrderMark (bytes, numBytes))
