@@ -14,8 +14,8 @@
 #    applies a preset only after its "presets" command has listed, and so loaded, it).
 # 4. Each time LOOP_TOOL plays the test signal into jalv and records what comes back:
 #    OUT_DIR/NAME-input.wav and OUT_DIR/NAME-output.wav.
-# jalv runs with a private HOME and an LV2_PATH that holds only our bundle, the saved state and
-# the folder of LV2's core description (the system's LV2 folder).
+# jalv runs with a private HOME; its LV2_PATH holds our bundle, the saved state and the system's
+# LV2 folder (for LV2's core description).
 set -euo pipefail
 lv2_bundle="$1" core_bundle="$2" plugin_uri="$3" save_tool="$4" loop_tool="$5" out_dir="$6"
 
