@@ -7,8 +7,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 start=$SECONDS
-# The DAW tests run the plug-in in Ardour (about 200 MB on a fresh machine).
-"$root/scripts/install-dependencies.sh" ardour
+# The DAW tests run the plug-in in Ardour (about 200 MB on a fresh machine), the jalv test in
+# jalv on a JACK server of its own.
+"$root/scripts/install-dependencies.sh" ardour jalv jackd2
 build="$("$root/scripts/configure.sh" | tail -n 1)"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 

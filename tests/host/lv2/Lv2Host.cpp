@@ -322,6 +322,24 @@ namespace
             return latencyPort < 0 ? -1 : (int) controlValues[(size_t) latencyPort];
         }
 
+        void saveState (const std::string& directory, const std::string& label) override
+        {
+            auto* state = lilv_state_new_from_instance (plugin, instance, &mapFeatureData, nullptr, directory.c_str(),
+                                                        directory.c_str(), directory.c_str(), portValue, this,
+                                                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
+
+            if (state == nullptr)
+                throw std::runtime_error ("the plug-in's state could not be read");
+
+            lilv_state_set_label (state, label.c_str());
+            const auto result = lilv_state_save (world, &mapFeatureData, &unmapFeatureData, state, nullptr,
+                                                 directory.c_str(), "state.ttl");
+            lilv_state_free (state);
+
+            if (result != 0)
+                throw std::runtime_error ("the state could not be saved in " + directory);
+        }
+
         void process (const float* const* inputs, float* const* outputs, int numSamples) override
         {
             if (numSamples > blockSize)
@@ -347,6 +365,22 @@ namespace
         }
 
     private:
+        // The values of the input control ports (enabled, free-wheeling), which a saved state
+        // carries along with the plug-in's own.
+        static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
+        {
+            auto& running = *static_cast<RunningPlugin*> (self);
+            Node symbolNode { lilv_new_string (running.world, symbol) };
+            const auto* port = lilv_plugin_get_port_by_symbol (running.plugin, symbolNode);
+
+            if (port == nullptr)
+                return nullptr;
+
+            *size = sizeof (float);
+            *type = running.uridMap.map (LV2_ATOM__Float);
+            return &running.controlValues[lilv_port_get_index (running.plugin, port)];
+        }
+
         void connectPorts()
         {
             Node audioClass { lilv_new_uri (world, LV2_CORE__AudioPort) };

@@ -64,6 +64,11 @@ public:
     // or -1 when it has no such port.
     virtual int getReportedLatency() const = 0;
 
+    // Saves the plug-in's state as a host does, through lilv's state API: a state directory
+    // (manifest.ttl and state.ttl, the state as a preset of the plug-in) that hosts such as
+    // jalv load. Throws std::runtime_error on failure.
+    virtual void saveState (const std::string& directory, const std::string& label) = 0;
+
     // Runs the plug-in once over numSamples (at most the block size it was made with) of the
     // two input channels, writing its two output channels.
     virtual void process (const float* const* inputs, float* const* outputs, int numSamples) = 0;
