@@ -71,7 +71,14 @@ if format == "lv2" then
 	-- The DAW's session tool reaches LV2 parameters (patch properties) through no call, so LV2
 	-- cases use the DAW's preset menu only; the LV2 bundle's own tests set parameters.
 	cases = { { name = "default" }, { name = "program-12", program = 12 }, { name = "program-8", program = 8 } }
-	reload_cases = { { name = "reload", program = 9 } }
+	-- The edits come with a user preset that run_daw_sessions.sh saved beforehand (program 9,
+	-- then the bread kind, left3, toast, bite and output moved, as tests/jalv/JalvCase.h lists
+	-- them), loaded from the DAW's preset menu.
+	reload_cases = {
+		{ name = "reload", program = 9 },
+		{ name = "reload-edited", program = 9, user_preset = "wrong lunch, edited",
+		  set = { { 0, 0.5 }, { 5, 0.2 }, { 13, 0.83 }, { 14, 0.35 }, { 15, 0.5625 } } },
+	}
 end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -252,6 +259,14 @@ end
 
 -- Applies a case's program, edits and bypass through the DAW.
 apply_case = function (plugin, case)
+	if case.user_preset then
+		local engine_plugin = plugin:to_insert ():plugin (0)
+		local preset = engine_plugin:preset_by_label (case.user_preset)
+		check (preset and preset.user, "the preset menu has the user's " .. case.user_preset)
+		check (engine_plugin:load_preset (preset), "the DAW loads " .. case.user_preset)
+		let_blocks_run ()
+		return
+	end
 	if case.program then
 		local engine_plugin = plugin:to_insert ():plugin (0)
 		local preset = engine_plugin:preset_by_label (recipe_names[case.program + 1])
@@ -352,7 +367,8 @@ if action == "new" then
 		local reload_track = new_track (reload_case.name)
 		case_tracks[#case_tracks + 1] = { track = reload_track, plugin = add_plugin (reload_track, reload_case),
 		                                  case = { name = "before-" .. reload_case.name, program = reload_case.program,
-		                                           set = reload_case.set, stopped = reload_case.stopped } }
+		                                           set = reload_case.set, stopped = reload_case.stopped,
+		                                           user_preset = reload_case.user_preset } }
 		reload_track = nil
 	end
 

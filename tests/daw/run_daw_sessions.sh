@@ -2,14 +2,18 @@
 # Runs The Morsello in Ardour's headless session tool for both plug-in formats and leaves the
 # renders and their case lists in OUT_DIR for the comparison tests.
 #
-#   run_daw_sessions.sh VST3_BUNDLE LV2_BUNDLE OUT_DIR
+#   run_daw_sessions.sh VST3_BUNDLE LV2_BUNDLE OUT_DIR SAVE_TOOL LV2_CORE_BUNDLE PLUGIN_URI
+#
+# SAVE_TOOL (tests/jalv/SaveState.cpp, our lilv host) saves a user preset of the LV2 plug-in
+# first: a recipe, then edits, as a state in the private HOME's ~/.lv2. Ardour's session tool
+# reaches no LV2 parameter, so the LV2 reload case gets its edits by loading that preset.
 #
 # Ardour runs with a private HOME that holds only our bundles and the test-signal script, so a
 # user's own plug-ins, presets and settings take no part. Its session tool reads VST3 plug-ins
 # only from the cache its scanner writes, so the scanner runs first.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-vst3_bundle="$1" lv2_bundle="$2" out_dir="$3"
+vst3_bundle="$1" lv2_bundle="$2" out_dir="$3" save_tool="$4" core_bundle="$5" plugin_uri="$6"
 
 if ! command -v ardour7-lua >/dev/null; then
     echo "ardour7-lua is missing: scripts/test.sh installs Debian's package ardour" >&2
@@ -21,6 +25,7 @@ mkdir -p "$out_dir/home/.vst3" "$out_dir/home/.lv2" "$out_dir/home/.config/ardou
 ln -s "$vst3_bundle" "$out_dir/home/.vst3/"
 ln -s "$lv2_bundle" "$out_dir/home/.lv2/"
 cp "$here/test_signal.lua" "$out_dir/home/.config/ardour7/scripts/morsello_test_signal.lua"
+"$save_tool" "$lv2_bundle" "$core_bundle" "$plugin_uri" "$out_dir/home/.lv2/morsello-edited.lv2"
 export HOME="$out_dir/home"
 unset LV2_PATH VST3_PATH
 
