@@ -297,8 +297,11 @@ TEST (HostedBypassImpulse, LandsAtTheReportedLatencyBypassedOrNot)
         {
             const auto instance = load();
             ASSERT_NE (instance, nullptr);
-            setQuality (*instance, high);
+            // The bite goes into the state the quality is restored with: after a restore, the
+            // restored values reach the host with the next block (docs/hosts.md), so a value set
+            // between the restore and that block would be told back as the restored one.
             setParameter (*instance, ParameterIndex::bite, 0.0f);
+            setQuality (*instance, high);
             instance->getBypassParameter()->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
             instance->prepareToPlay (kRate, kBlock);
 
