@@ -2,6 +2,7 @@
 
 #include "dsp/BreadLayer.h"
 #include "dsp/ChunkFrames.h"
+#include "dsp/KindCurves.h"
 #include "dsp/VectorMath.h"
 
 #include <algorithm>
@@ -544,7 +545,7 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
         {
             for (size_t i = 0; i < (size_t) n; ++i)
             {
-                drive[i] = drive[i] * 4.5f + 1.0f;
+                drive[i] = curves::toastDrive (drive[i]);
                 peak[i] = 0.0f;
             }
         }
@@ -556,7 +557,7 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
                                  : std::min (fade + fadeInStep, 1.0f);
 
                 bite[(size_t) i] *= fade;
-                drive[(size_t) i] = drive[(size_t) i] * 4.5f + 1.0f;
+                drive[(size_t) i] = curves::toastDrive (drive[(size_t) i]);
                 peak[(size_t) i] = 0.0f;
             }
         }
