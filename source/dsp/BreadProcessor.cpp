@@ -3,6 +3,7 @@
 #include "dsp/ChunkFrames.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/KindCurves.h"
+#include "dsp/KindOversampling.h"
 #include "dsp/LayerCommon.h"
 #include "dsp/VectorMath.h"
 
@@ -18,7 +19,7 @@ void BreadState::prepare (double newSampleRate)
     for (auto& line : buffers)
         line.prepare (layerDelayLength (sampleRate));
 
-    highDrive.prepare (oversampling::kDriveStages, 2);
+    highDrive.prepare (oversampling::of (BreadType::drive), 2);
 }
 
 void BreadState::reset() noexcept
@@ -338,7 +339,7 @@ void runEcho (float* const* channels, int numChannels, int numSamples, BreadStat
 
 int BreadProcessor::latencyOf (const BreadState& state, BreadType kind) noexcept
 {
-    return state.highQuality && kind == BreadType::drive ? state.highDrive.getLatency() : 0;
+    return state.highQuality ? oversampling::latencyOf (oversampling::of (kind)) : 0;
 }
 
 void BreadProcessor::process (juce::AudioBuffer<float>& block, BreadState& state, BreadType kind, const BreadKnobs& knobs) noexcept

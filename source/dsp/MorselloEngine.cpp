@@ -3,6 +3,7 @@
 #include "dsp/BreadLayer.h"
 #include "dsp/ChunkFrames.h"
 #include "dsp/KindCurves.h"
+#include "dsp/KindOversampling.h"
 #include "dsp/VectorMath.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ void MorselloEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 
     // "high": the toast and the padding for every prepared channel, and the input's past as
     // far back as the longest chain of oversampled stages reaches.
-    toastStage.prepare (oversampling::kToastStages, numChannels);
+    toastStage.prepare (oversampling::kToast, numChannels);
     highLatency = latencyOf (Quality::high);
     padding.prepare (highLatency, numChannels);
     dryHistory.prepare (highLatency, numChannels);
@@ -67,24 +68,17 @@ int MorselloEngine::latencyOf (Quality quality)
     if (quality != Quality::high)
         return 0;
 
-    // The longest chain: a bread kind's, the filling's and the other bread's worst, then the
-    // toast. The latencies do not depend on the rate, so any rate finds them.
-    static const int longest = []
-    {
-        auto stageLatency = [] (int stages, int workDelay = 0)
-        {
-            Oversampler oversampler;
-            oversampler.prepare (stages, 0, workDelay);
-            return oversampler.getLatency();
-        };
+    // The longest chain: bread 1's slowest kind, the filling's and bread 2's, then the toast.
+    // The latencies do not depend on the rate.
+    int bread = 0, filling = 0;
 
-        const auto tonal = std::max (stageLatency (oversampling::kRingModStages),
-                                     stageLatency (oversampling::kWavefoldStages, oversampling::kWavefoldDelay));
-        const auto bread = std::max (tonal, stageLatency (oversampling::kDriveStages));
-        return 2 * bread + tonal + stageLatency (oversampling::kToastStages);
-    }();
+    for (int kind = 0; kind < kNumBreadTypes; ++kind)
+        bread = std::max (bread, oversampling::latencyOf (oversampling::ofBreadLayer (kind)));
 
-    return longest;
+    for (int kind = 0; kind < kNumFillingTypes; ++kind)
+        filling = std::max (filling, oversampling::latencyOf (oversampling::of ((EffectKind) kind)));
+
+    return 2 * bread + filling + oversampling::latencyOf (oversampling::kToast);
 }
 
 std::size_t MorselloEngine::getHighQualityBytes() const noexcept

@@ -59,8 +59,8 @@ public:
     // "standard", latencyOf (Quality::high) in "high".
     int getLatency() const noexcept { return qualityInUse == Quality::high ? highLatency : 0; }
 
-    // The delay a quality gives, whatever the rate (the oversamplers' filters scale with it).
-    // The first call designs the filters to find it (it allocates): message thread.
+    // The delay a quality gives, whatever the rate (the oversamplers' filters scale with it),
+    // read from the kinds' oversampling table (KindOversampling.h) without designing a filter.
     static int latencyOf (Quality quality);
 
     // The bytes that prepare() allocated for "high" (oversamplers, their delayed dry sides, the

@@ -56,6 +56,23 @@ namespace
         }
     }
 
+    // The latency the kinds' table and the engine read without preparing anything is the one a
+    // prepared oversampler delays by, for every factor and work delay (a work delay crossing a
+    // whole base sample included).
+    TEST (Oversampler, LatencyWithoutPreparingMatchesThePreparedOne)
+    {
+        for (int stages = 1; stages <= Oversampler::kMaxStages; ++stages)
+        {
+            for (int workDelay = 0; workDelay <= (1 << stages) + 1; ++workDelay)
+            {
+                Oversampler oversampler;
+                oversampler.prepare (stages, 1, workDelay);
+                EXPECT_EQ (Oversampler::latencyFor (stages, workDelay), oversampler.getLatency())
+                    << stages << " stages, work delay " << workDelay;
+            }
+        }
+    }
+
     // The fold in closed form is asin (sin (u)); the fold averaged twice over three arguments is
     // the fold's mean over the triangle they span (worked out by a fine midpoint sum over it), on
     // one straight piece, over corners, with a short step beside a corner, out and back to the
