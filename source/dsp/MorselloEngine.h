@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BreadProcessor.h"
+#include "dsp/ChunkFrames.h"
 #include "dsp/EffectEngine.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/EngineStages.h"
@@ -110,6 +111,16 @@ private:
     void delayDry (juce::AudioBuffer<float>& block) noexcept;
     void alignLayers (juce::AudioBuffer<float>& block) noexcept;
     void toastHighQuality (int channel, float* samples, const float* drive, int n) noexcept;
+
+    // finish()'s steps, one chunk at a time, and the per-sample values they hand on.
+    struct FinishChunk
+    {
+        ChunkValues bite, drive, gain, peak, limiter;
+    };
+
+    void rampChunk (FinishChunk& chunk, int n) noexcept;
+    void toastChunk (int channel, float* samples, const float* drive, int n) noexcept;
+    void limitChunk (float* const* channels, int numChannels, int start, FinishChunk& chunk, int n) noexcept;
 
     double sampleRate = 44100.0;
     Layers layers;
