@@ -1,6 +1,7 @@
 #include "dsp/BreadProcessor.h"
 
 #include "dsp/ChunkFrames.h"
+#include "dsp/EffectMath.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/KindCurves.h"
 #include "dsp/KindOversampling.h"
@@ -196,7 +197,7 @@ void runHighQualityDrive (float* const* channels, int numChannels, int numSample
             // Each top-rate sample the curve's mean over the step from the argument before.
             auto& last = state.lastDriveArgument[(size_t) channel];
             arguments[0] = state.driveArgumentKnown ? last : (fast[0] + b) * u;
-            VectorMath::driveAverages (fast.data(), count, b, u, offsetShape, arguments.data(), fast.data());
+            EffectMath::driveAverages (fast.data(), count, b, u, offsetShape, arguments.data(), fast.data());
             last = arguments[(size_t) count];
             oversampler.down (channel, fast.data(), n, shaped.data());
 

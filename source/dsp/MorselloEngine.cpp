@@ -2,9 +2,9 @@
 
 #include "dsp/BreadLayer.h"
 #include "dsp/ChunkFrames.h"
+#include "dsp/EffectMath.h"
 #include "dsp/KindCurves.h"
 #include "dsp/KindOversampling.h"
-#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -477,7 +477,7 @@ void MorselloEngine::toastHighQuality (int channel, float* samples, const float*
     auto& oversampler = toastStage.oversampler;
 
     oversampler.up (channel, samples, n, fast.data());
-    VectorMath::toastCurve (drive, n, oversampler.getFactor(), gains.data(), fast.data());
+    EffectMath::toastCurve (drive, n, oversampler.getFactor(), gains.data(), fast.data());
     oversampler.down (channel, fast.data(), n, samples);
 }
 
@@ -554,7 +554,7 @@ void MorselloEngine::toastChunk (int channel, float* samples, const float* drive
     }
 
     ChunkValues gains;
-    VectorMath::toastCurve (drive, n, 1, gains.data(), samples);
+    EffectMath::toastCurve (drive, n, 1, gains.data(), samples);
 }
 
 namespace

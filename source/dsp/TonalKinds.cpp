@@ -2,6 +2,7 @@
 
 #include "dsp/ChunkFrames.h"
 #include "dsp/EffectKinds.h"
+#include "dsp/EffectMath.h"
 #include "dsp/HighQuality.h"
 #include "dsp/KindCurves.h"
 #include "dsp/LayerCommon.h"
@@ -311,7 +312,7 @@ void runHighQualityRingMod (const TonalFrame& frame, TonalState& state, float sh
         {
             auto* const samples = frame.channels[channel] + start;
             oversampler.up (channel, samples, n, fast.data());
-            VectorMath::ringModProducts (phases.data(), n, factor, fastIncrement, frame.channelOffset[(size_t) channel], shape,
+            EffectMath::ringModProducts (phases.data(), n, factor, fastIncrement, frame.channelOffset[(size_t) channel], shape,
                                          angles.data(), shaped.data(), fast.data());
             oversampler.down (channel, fast.data(), n, wet.data());
             stage.delayDry (channel, samples, n, dry.data());
@@ -350,7 +351,7 @@ void runHighQualityWavefold (const TonalFrame& frame, TonalState& state, float d
 
             // The last chunk's last two arguments, then this chunk's (on the first chunk, the
             // first argument stands for the two before it).
-            VectorMath::foldArguments (fast.data(), count, drive, bias, arguments.data() + 2, integrals.data() + 2);
+            EffectMath::foldArguments (fast.data(), count, drive, bias, arguments.data() + 2, integrals.data() + 2);
             auto& last = state.lastFoldArguments[(size_t) channel];
 
             if (! state.foldArgumentKnown)
@@ -362,7 +363,7 @@ void runHighQualityWavefold (const TonalFrame& frame, TonalState& state, float d
                 integrals[k] = trianglefold::secondAntiderivative (last[k]);
             }
 
-            VectorMath::foldSecondAverages (arguments.data(), integrals.data(), biasFold, averages.data(), fast.data(), count);
+            EffectMath::foldSecondAverages (arguments.data(), integrals.data(), biasFold, averages.data(), fast.data(), count);
             last[0] = arguments[(size_t) count];
             last[1] = arguments[(size_t) count + 1];
             oversampler.down (channel, fast.data(), n, folded.data());
