@@ -88,26 +88,44 @@ struct For
     // inputs k and numTaps - 1 - k (added first), summed in two halves, the even k in the taps'
     // order from output[m] (or 0) and the odd k from 0, which halves the chain of additions
     // each output waits on; then the halves' sum, then the middle tap's product for an odd
-    // count. Four batches of outputs at a time keep eight independent sums in flight.
+    // count. Four batches of outputs at a time keep eight independent sums in flight; the
+    // outputs left over go a batch at a time, then one at a time, in the same order of sums.
     static void firSymmetric (const float* input, const float* taps, int numTaps, float* output, int count, bool accumulate) noexcept
     {
-        using Batch = xsimd::batch<float, Arch>;
+        auto m = firFourBatches (input, taps, numTaps, output, count, accumulate);
+        m = firBatches (input, taps, numTaps, output, m, count, accumulate);
+        firSingles (input, taps, numTaps, output, m, count, accumulate);
+    }
+
+    using FloatBatch = xsimd::batch<float, Arch>;
+
+    // Where output[at..] starts its even half: its own values, or 0.
+    static FloatBatch firStart (const float* output, int at, bool accumulate) noexcept
+    {
+        return accumulate ? FloatBatch::load_unaligned (output + at) : FloatBatch (0.0f);
+    }
+
+    // The inputs tap k meets, x[k] and x[last - k], added.
+    static FloatBatch firPair (const float* x, int k, int last) noexcept
+    {
+        return FloatBatch::load_unaligned (x + k) + FloatBatch::load_unaligned (x + last - k);
+    }
+
+    // Four batches of outputs at a time, from 0; returns where it stopped.
+    static int firFourBatches (const float* input, const float* taps, int numTaps, float* output, int count, bool accumulate) noexcept
+    {
+        using Batch = FloatBatch;
         constexpr int width = (int) Batch::size;
         const auto pairs = numTaps / 2;
         const auto last = numTaps - 1;
         const auto hasMiddle = numTaps % 2 != 0;
         int m = 0;
 
-        auto start = [&] (int at)
-        { return accumulate ? Batch::load_unaligned (output + at) : Batch (0.0f); };
-
-        auto pair = [last] (const float* x, int k)
-        { return Batch::load_unaligned (x + k) + Batch::load_unaligned (x + last - k); };
-
         for (; m + 4 * width <= count; m += 4 * width)
         {
             const float* x[4] { input + m, input + m + width, input + m + 2 * width, input + m + 3 * width };
-            Batch even[4] { start (m), start (m + width), start (m + 2 * width), start (m + 3 * width) };
+            Batch even[4] { firStart (output, m, accumulate), firStart (output, m + width, accumulate),
+                            firStart (output, m + 2 * width, accumulate), firStart (output, m + 3 * width, accumulate) };
             Batch odd[4] { Batch (0.0f), Batch (0.0f), Batch (0.0f), Batch (0.0f) };
             int k = 0;
 
@@ -117,15 +135,15 @@ struct For
 
                 for (int b = 0; b < 4; ++b)
                 {
-                    even[b] = even[b] + evenTap * pair (x[b], k);
-                    odd[b] = odd[b] + oddTap * pair (x[b], k + 1);
+                    even[b] = even[b] + evenTap * firPair (x[b], k, last);
+                    odd[b] = odd[b] + oddTap * firPair (x[b], k + 1, last);
                 }
             }
 
             for (int b = 0; b < 4; ++b)
             {
                 if (k < pairs)
-                    even[b] = even[b] + Batch (taps[k]) * pair (x[b], k);
+                    even[b] = even[b] + Batch (taps[k]) * firPair (x[b], k, last);
 
                 even[b] = even[b] + odd[b];
 
@@ -136,26 +154,46 @@ struct For
             }
         }
 
+        return m;
+    }
+
+    // One batch of outputs at a time, from m; returns where it stopped.
+    static int firBatches (const float* input, const float* taps, int numTaps, float* output, int m, int count, bool accumulate) noexcept
+    {
+        using Batch = FloatBatch;
+        constexpr int width = (int) Batch::size;
+        const auto pairs = numTaps / 2;
+        const auto last = numTaps - 1;
+
         for (; m + width <= count; m += width)
         {
             const auto* x = input + m;
-            auto even = start (m), odd = Batch (0.0f);
+            auto even = firStart (output, m, accumulate), odd = Batch (0.0f);
 
             for (int k = 0; k < pairs; ++k)
             {
                 if (k % 2 == 0)
-                    even = even + Batch (taps[k]) * pair (x, k);
+                    even = even + Batch (taps[k]) * firPair (x, k, last);
                 else
-                    odd = odd + Batch (taps[k]) * pair (x, k);
+                    odd = odd + Batch (taps[k]) * firPair (x, k, last);
             }
 
             even = even + odd;
 
-            if (hasMiddle)
+            if (numTaps % 2 != 0)
                 even = even + Batch (taps[pairs]) * Batch::load_unaligned (x + pairs);
 
             even.store_unaligned (output + m);
         }
+
+        return m;
+    }
+
+    // One output at a time, from m to count.
+    static void firSingles (const float* input, const float* taps, int numTaps, float* output, int m, int count, bool accumulate) noexcept
+    {
+        const auto pairs = numTaps / 2;
+        const auto last = numTaps - 1;
 
         for (; m < count; ++m)
         {
@@ -172,7 +210,7 @@ struct For
 
             even = even + odd;
 
-            if (hasMiddle)
+            if (numTaps % 2 != 0)
                 even = even + taps[pairs] * x[pairs];
 
             output[m] = even;
