@@ -21,16 +21,19 @@ file (GLOB MORSELLO_DSP_SOURCES CONFIGURE_DEPENDS "${MORSELLO_DSP_DIR}/*.cpp" "$
 find_path (MORSELLO_XSIMD_DIR xsimd/xsimd.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file (MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/xsimd-include")
 file (CREATE_LINK "${MORSELLO_XSIMD_DIR}/xsimd" "${CMAKE_BINARY_DIR}/xsimd-include/xsimd" SYMBOLIC)
-set_property (SOURCE "${MORSELLO_DSP_DIR}/VectorMathAvx2.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx2)
+# The kinds' kernels (EffectMath*.cpp) are compiled the same way, one file per set.
 # gcc's own AVX-512 intrinsics start some results from a deliberately undefined register, which
 # its -Wuninitialized flags once the sanitizer builds' instrumentation changes the inlining.
-set_property (SOURCE "${MORSELLO_DSP_DIR}/VectorMathAvx512.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx512f -Wno-uninitialized)
+foreach (layer IN ITEMS VectorMath EffectMath)
+    set_property (SOURCE "${MORSELLO_DSP_DIR}/${layer}Avx2.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx2)
+    set_property (SOURCE "${MORSELLO_DSP_DIR}/${layer}Avx512.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx512f -Wno-uninitialized)
+endforeach()
 # xsimd reduces a sine's argument beyond about 823,550 with a classic routine that shifts
 # negative integers left (`__ieee754_rem_pio2`). The compilers define that shift (two's
 # complement), but the undefined-behaviour sanitizer reports it, and the wavefold reaches it when
 # given input far beyond any signal. The report is left out for the kernel files alone; every
 # other check stays on in them.
-foreach (kernel IN ITEMS VectorMathSse2 VectorMathAvx2 VectorMathAvx512)
+foreach (kernel IN ITEMS VectorMathSse2 VectorMathAvx2 VectorMathAvx512 EffectMathSse2 EffectMathAvx2 EffectMathAvx512)
     set_property (SOURCE "${MORSELLO_DSP_DIR}/${kernel}.cpp" APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=shift-base)
 endforeach()
 

@@ -140,37 +140,32 @@ int usage()
     std::fprintf (stderr, "usage: morsello_idle_host <bundle.vst3> open-silence|open-music|closed [measure seconds] [warm-up seconds]\n");
     return 2;
 }
-} // namespace
 
-int run (int argc, char** argv)
+// The state named on the command line; false for an unknown name.
+bool parseState (const juce::String& name, State& state)
 {
-    if (argc < 3)
-        return usage();
-
-    const juce::String bundle (argv[1]), stateName (argv[2]);
-    const auto measureSeconds = argc > 3 ? std::atof (argv[3]) : 20.0;
-    const auto warmUpSeconds = argc > 4 ? std::atof (argv[4]) : 5.0;
-
-    State state;
-
-    if (stateName == "open-silence")
+    if (name == "open-silence")
         state = State::openSilence;
-    else if (stateName == "open-music")
+    else if (name == "open-music")
         state = State::openMusic;
-    else if (stateName == "closed")
+    else if (name == "closed")
         state = State::closed;
     else
-        return usage();
+        return false;
 
-    const juce::ScopedJuceInitialiser_GUI framework;
-    juce::VST3PluginFormat format;
+    return true;
+}
+
+// The bundle's first plug-in, prepared with every bus on; nothing (and a message) if it will not load.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::VST3PluginFormat& format, const juce::String& bundle)
+{
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, bundle);
 
     if (types.isEmpty())
     {
         std::fprintf (stderr, "no plug-in in %s\n", bundle.toRawUTF8());
-        return 1;
+        return nullptr;
     }
 
     juce::String error;
@@ -179,11 +174,65 @@ int run (int argc, char** argv)
     if (plugin == nullptr)
     {
         std::fprintf (stderr, "could not load %s: %s\n", bundle.toRawUTF8(), error.toRawUTF8());
-        return 1;
+        return nullptr;
     }
 
     plugin->enableAllBuses();
     plugin->prepareToPlay (sampleRate, blockSize);
+    return plugin;
+}
+
+struct Measurement
+{
+    double cpu = 0.0, audioCpu = 0.0, seconds = 0.0;
+};
+
+// Runs the host's message loop through the warm-up and the measurement. The loop waits for
+// events (never a polling loop of its own, which would be measured too); a conductor thread
+// ends it after the warm-up and the measurement.
+Measurement measure (AudioThread* audio, double warmUpSeconds, double measureSeconds)
+{
+    Measurement result;
+    std::thread conductor ([&]
+                           {
+                               std::this_thread::sleep_for (std::chrono::duration<double> (warmUpSeconds));
+                               const auto start = std::chrono::steady_clock::now();
+                               const auto cpuStart = processCpuSeconds();
+                               const auto audioStart = audio != nullptr ? threadCpuSeconds (audio->cpuClock()) : 0.0;
+
+                               std::this_thread::sleep_for (std::chrono::duration<double> (measureSeconds));
+
+                               result.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+                               result.cpu = processCpuSeconds() - cpuStart;
+                               result.audioCpu = audio != nullptr ? threadCpuSeconds (audio->cpuClock()) - audioStart : 0.0;
+                               juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+                           });
+
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    conductor.join();
+    return result;
+}
+} // namespace
+
+int run (int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+
+    const juce::String bundle (argv[1]);
+    const auto measureSeconds = argc > 3 ? std::atof (argv[3]) : 20.0;
+    const auto warmUpSeconds = argc > 4 ? std::atof (argv[4]) : 5.0;
+    State state;
+
+    if (! parseState (argv[2], state))
+        return usage();
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    juce::VST3PluginFormat format;
+    auto plugin = loadPlugin (format, bundle);
+
+    if (plugin == nullptr)
+        return 1;
 
     std::unique_ptr<AudioThread> audio;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -204,28 +253,9 @@ int run (int argc, char** argv)
         editor->setVisible (true);
     }
 
-    // The host's message loop waits for events (never a polling loop of its own, which would
-    // be measured too); a conductor thread ends it after the warm-up and the measurement.
-    double cpu = 0.0, audioCpu = 0.0, seconds = 0.0;
-    std::thread conductor ([&]
-                           {
-                               std::this_thread::sleep_for (std::chrono::duration<double> (warmUpSeconds));
-                               const auto start = std::chrono::steady_clock::now();
-                               const auto cpuStart = processCpuSeconds();
-                               const auto audioStart = audio != nullptr ? threadCpuSeconds (audio->cpuClock()) : 0.0;
-
-                               std::this_thread::sleep_for (std::chrono::duration<double> (measureSeconds));
-
-                               seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                               cpu = processCpuSeconds() - cpuStart;
-                               audioCpu = audio != nullptr ? threadCpuSeconds (audio->cpuClock()) - audioStart : 0.0;
-                               juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-                           });
-
-    juce::MessageManager::getInstance()->runDispatchLoop();
-    conductor.join();
-
-    std::printf ("cpu %.4f audio %.4f seconds %.2f\n", 100.0 * cpu / seconds, 100.0 * audioCpu / seconds, seconds);
+    const auto result = measure (audio.get(), warmUpSeconds, measureSeconds);
+    std::printf ("cpu %.4f audio %.4f seconds %.2f\n", 100.0 * result.cpu / result.seconds, 100.0 * result.audioCpu / result.seconds,
+                 result.seconds);
 
     if (editor != nullptr)
     {

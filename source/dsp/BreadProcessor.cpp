@@ -1,8 +1,10 @@
 #include "dsp/BreadProcessor.h"
 
 #include "dsp/ChunkFrames.h"
+#include "dsp/EffectMath.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/KindCurves.h"
+#include "dsp/KindOversampling.h"
 #include "dsp/LayerCommon.h"
 #include "dsp/VectorMath.h"
 
@@ -18,7 +20,7 @@ void BreadState::prepare (double newSampleRate)
     for (auto& line : buffers)
         line.prepare (layerDelayLength (sampleRate));
 
-    highDrive.prepare (oversampling::kDriveStages, 2);
+    highDrive.prepare (oversampling::of (BreadType::drive), 2);
 }
 
 void BreadState::reset() noexcept
@@ -63,16 +65,89 @@ BlockValues blockValuesFor (float k1, float k2, double sampleRate) noexcept
     return values;
 }
 
+// One chunk's oscillator: the phase advanced over its n samples and, with the oscillator, its
+// sines made all at once through the vector kernels.
+template <bool usesOscillator>
+void advanceOscillator (double& phase, double increment, int n, std::array<double, kChunkLength>& sines,
+                        ChunkValues& modulation) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (usesOscillator)
+            sines[(size_t) i] = juce::MathConstants<double>::twoPi * phase;
+
+        phase = advancePhase (phase, increment);
+    }
+
+    if constexpr (usesOscillator)
+    {
+        VectorMath::sinInPlace (sines.data(), n);
+
+        for (size_t i = 0; i < (size_t) n; ++i)
+            modulation[i] = (float) sines[i];
+    }
+}
+
+// One chunk of the channels mixed with the kind's wet values, channel by channel (each delay
+// line's accesses stay together).
+template <typename Wet>
+void mixChannelByChannel (float* const* channels, int numChannels, int start, int n, int writeIndex, int length,
+                          float mix, Wet& wet) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = channels[channel] + start;
+        auto index = writeIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = samples[i];
+            const auto w = wet (channel, x, i, index);
+            samples[i] = mixLayer (x, w, mix);
+
+            if (++index == length)
+                index = 0;
+        }
+    }
+}
+
+// One chunk of the channels mixed with the kind's wet values, sample by sample (the channels'
+// one-pole recursions overlap); without the oscillator the phase advances here, where its
+// latency overlaps theirs.
+template <bool usesOscillator, typename Wet>
+void mixSampleBySample (float* const* channels, int numChannels, int start, int n, int writeIndex, int length,
+                        float mix, double& phase, double increment, Wet& wet) noexcept
+{
+    auto index = writeIndex;
+
+    for (int i = start; i < start + n; ++i)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto& sample = channels[channel][i];
+            const auto x = sample;
+            const auto w = wet (channel, x, i - start, index);
+            sample = mixLayer (x, w, mix);
+        }
+
+        if constexpr (! usesOscillator)
+            phase = advancePhase (phase, increment);
+
+        if (++index == length)
+            index = 0;
+    }
+}
+
 // The shared frame: the oscillator and the write position advance on every sample whatever the
 // kind; `startChunk` derives what a chunk's samples need before the channel loops (the delay
 // kinds' read points, the drive's tanh values) and `wet` gives the kind's wet value for one
 // channel's sample at a position in the chunk. The block is taken in chunks, the oscillator's
 // sines first, all of a chunk's at once through the vector kernels, so that no library call
-// sits in the channel loops. The channels
-// share nothing but the oscillator value and the write position, so the order in which their
-// samples are visited does not change a result; it only changes speed. Kinds that read and
-// write delay lines go channel by channel (each line's accesses stay together); the filter and
-// drive memories go sample by sample, so that the two channels' one-pole recursions overlap.
+// sits in the channel loops. The channels share nothing but the oscillator value and the write
+// position, so the order in which their samples are visited does not change a result; it only
+// changes speed. Kinds that read and write delay lines go channel by channel (each line's
+// accesses stay together); the filter and drive memories go sample by sample, so that the two
+// channels' one-pole recursions overlap.
 template <bool usesOscillator, bool channelByChannel, typename StartChunk, typename Wet>
 void runFrame (float* const* channels, int numChannels, int numSamples, BreadState& state,
                const BlockValues& values, float mix, StartChunk&& startChunk, Wet&& wet) noexcept
@@ -90,65 +165,15 @@ void runFrame (float* const* channels, int numChannels, int numSamples, BreadSta
         // The phase advances on every sample. Without the oscillator, the sample-by-sample
         // kinds advance it in their own loop, where its latency overlaps their recursions'.
         if constexpr (usesOscillator || channelByChannel)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                if constexpr (usesOscillator)
-                    sines[(size_t) i] = juce::MathConstants<double>::twoPi * phase;
-
-                phase = advancePhase (phase, values.oscillatorIncrement);
-            }
-        }
-
-        if constexpr (usesOscillator)
-        {
-            VectorMath::sinInPlace (sines.data(), n);
-
-            for (size_t i = 0; i < (size_t) n; ++i)
-                modulation[i] = (float) sines[i];
-        }
+            advanceOscillator<usesOscillator> (phase, values.oscillatorIncrement, n, sines, modulation);
 
         startChunk (modulation, start, n, writeIndex, length);
 
         if constexpr (channelByChannel)
-        {
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                auto* samples = channels[channel] + start;
-                auto index = writeIndex;
-
-                for (int i = 0; i < n; ++i)
-                {
-                    const auto x = samples[i];
-                    const auto w = wet (channel, x, i, index);
-                    samples[i] = mixLayer (x, w, mix);
-
-                    if (++index == length)
-                        index = 0;
-                }
-            }
-        }
+            mixChannelByChannel (channels, numChannels, start, n, writeIndex, length, mix, wet);
         else
-        {
-            auto index = writeIndex;
-
-            for (int i = start; i < start + n; ++i)
-            {
-                for (int channel = 0; channel < numChannels; ++channel)
-                {
-                    auto& sample = channels[channel][i];
-                    const auto x = sample;
-                    const auto w = wet (channel, x, i - start, index);
-                    sample = mixLayer (x, w, mix);
-                }
-
-                if constexpr (! usesOscillator)
-                    phase = advancePhase (phase, values.oscillatorIncrement);
-
-                if (++index == length)
-                    index = 0;
-            }
-        }
+            mixSampleBySample<usesOscillator> (channels, numChannels, start, n, writeIndex, length, mix, phase,
+                                               values.oscillatorIncrement, wet);
 
         // A chunk is far shorter than a line (at least 4096 samples), so one wrap suffices.
         writeIndex += n;
@@ -160,6 +185,7 @@ void runFrame (float* const* channels, int numChannels, int numSamples, BreadSta
     state.lfoPhase = phase;
     state.writeIndex = writeIndex;
 }
+
 // The drive in "high": the same curve, (tanh ((x + b) u) - tanh (b u)) / u, at four times the
 // rate, each top-rate sample the curve's mean over the step from the argument before (first-order
 // antiderivative anti-aliasing), then the smoothing at the layer's rate on what comes down, mixed
@@ -195,7 +221,7 @@ void runHighQualityDrive (float* const* channels, int numChannels, int numSample
             // Each top-rate sample the curve's mean over the step from the argument before.
             auto& last = state.lastDriveArgument[(size_t) channel];
             arguments[0] = state.driveArgumentKnown ? last : (fast[0] + b) * u;
-            VectorMath::driveAverages (fast.data(), count, b, u, offsetShape, arguments.data(), fast.data());
+            EffectMath::driveAverages (fast.data(), count, b, u, offsetShape, arguments.data(), fast.data());
             last = arguments[(size_t) count];
             oversampler.down (channel, fast.data(), n, shaped.data());
 
@@ -338,7 +364,7 @@ void runEcho (float* const* channels, int numChannels, int numSamples, BreadStat
 
 int BreadProcessor::latencyOf (const BreadState& state, BreadType kind) noexcept
 {
-    return state.highQuality && kind == BreadType::drive ? state.highDrive.getLatency() : 0;
+    return state.highQuality ? oversampling::latencyOf (oversampling::of (kind)) : 0;
 }
 
 void BreadProcessor::process (juce::AudioBuffer<float>& block, BreadState& state, BreadType kind, const BreadKnobs& knobs) noexcept

@@ -3,6 +3,7 @@
 #include "dsp/EffectEngine.h"
 
 #include "dsp/EffectKinds.h"
+#include "dsp/KindOversampling.h"
 
 namespace morsello
 {
@@ -57,15 +58,6 @@ void EffectEngine::process (juce::AudioBuffer<float>& block, EffectSlot& slot, E
 
 int EffectEngine::latencyOf (const EffectSlot& slot, EffectKind kind) noexcept
 {
-    if (! slot.highQuality)
-        return 0;
-
-    if (kind == EffectKind::ringMod)
-        return slot.tonal.highRingMod.getLatency();
-
-    if (kind == EffectKind::wavefold)
-        return slot.tonal.highWavefold.getLatency();
-
-    return 0;
+    return slot.highQuality ? oversampling::latencyOf (oversampling::of (kind)) : 0;
 }
 } // namespace morsello

@@ -1,5 +1,6 @@
 #include "dsp/EffectSlot.h"
 
+#include "dsp/KindOversampling.h"
 #include "dsp/LayerCommon.h"
 
 namespace morsello
@@ -56,8 +57,8 @@ void EffectSlot::prepare (double newSampleRate)
     for (auto& line : tonal.resonatorLines)
         line.prepare ((int) (0.1 * newSampleRate) + 8);
 
-    tonal.highRingMod.prepare (oversampling::kRingModStages, 2);
-    tonal.highWavefold.prepare (oversampling::kWavefoldStages, 2, oversampling::kWavefoldDelay);
+    tonal.highRingMod.prepare (oversampling::of (EffectKind::ringMod), 2);
+    tonal.highWavefold.prepare (oversampling::of (EffectKind::wavefold), 2);
 
     restart();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The high quality mode's shared pieces: how far each nonlinearity is oversampled,
-// and an oversampled stage with the delayed dry side of its layer's mix (the triangle fold and
+// The high quality mode's shared pieces: how far a nonlinearity is oversampled, and an
+// oversampled stage with the delayed dry side of its layer's mix (the triangle fold and
 // its antiderivative: TriangleFold.h).
 
 #include "dsp/EngineSettings.h"
@@ -11,22 +11,13 @@
 
 namespace morsello
 {
-// Doublings per nonlinearity in "high", chosen with morsello_alias (docs/performance.md): the
-// toast's gentle tanh needs 4x; the drive's steep one (gain up to 19, nearly a square wave) 4x
-// with its mean over each step (log cosh's difference quotient; at 2x its 9 kHz aliases stay
-// 0.5 dB short); the ring mod's product of two band-limited signals 2x; the fold's corners,
-// whose harmonics never end, 8x with the fold averaged twice (at 4x the averages, which see
-// the arguments as straight lines between samples, take a 9 kHz tone of many folds 1.3 dB
-// down).
-namespace oversampling
+// How far one nonlinearity is oversampled: its doublings (0: not at all) and the whole top-rate
+// samples its own work delays by. Which kinds take which: KindOversampling.h.
+struct Oversampling
 {
-    inline constexpr int kDriveStages = 2;
-    inline constexpr int kWavefoldStages = 3;
-    // The fold's second average lags its arguments by one top-rate sample.
-    inline constexpr int kWavefoldDelay = 1;
-    inline constexpr int kRingModStages = 1;
-    inline constexpr int kToastStages = 2;
-} // namespace oversampling
+    int stages = 0;
+    int workDelay = 0;
+};
 
 // One nonlinearity's oversampler for a layer's two channels, and the layer's input delayed by
 // its latency, for the layer's own dry/wet mix.
@@ -35,9 +26,9 @@ struct OversampledStage
     Oversampler oversampler;
     LatencyDelay dry;
 
-    void prepare (int stages, int numChannels, int workDelay = 0)
+    void prepare (Oversampling how, int numChannels)
     {
-        oversampler.prepare (stages, numChannels, workDelay);
+        oversampler.prepare (how.stages, numChannels, how.workDelay);
         dry.prepare (oversampler.getLatency(), numChannels);
     }
 

@@ -2,7 +2,9 @@
 
 #include "dsp/BreadLayer.h"
 #include "dsp/ChunkFrames.h"
-#include "dsp/VectorMath.h"
+#include "dsp/EffectMath.h"
+#include "dsp/KindCurves.h"
+#include "dsp/KindOversampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +52,7 @@ void MorselloEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 
     // "high": the toast and the padding for every prepared channel, and the input's past as
     // far back as the longest chain of oversampled stages reaches.
-    toastStage.prepare (oversampling::kToastStages, numChannels);
+    toastStage.prepare (oversampling::kToast, numChannels);
     highLatency = latencyOf (Quality::high);
     padding.prepare (highLatency, numChannels);
     dryHistory.prepare (highLatency, numChannels);
@@ -66,24 +68,17 @@ int MorselloEngine::latencyOf (Quality quality)
     if (quality != Quality::high)
         return 0;
 
-    // The longest chain: a bread kind's, the filling's and the other bread's worst, then the
-    // toast. The latencies do not depend on the rate, so any rate finds them.
-    static const int longest = []
-    {
-        auto stageLatency = [] (int stages, int workDelay = 0)
-        {
-            Oversampler oversampler;
-            oversampler.prepare (stages, 0, workDelay);
-            return oversampler.getLatency();
-        };
+    // The longest chain: bread 1's slowest kind, the filling's and bread 2's, then the toast.
+    // The latencies do not depend on the rate.
+    int bread = 0, filling = 0;
 
-        const auto tonal = std::max (stageLatency (oversampling::kRingModStages),
-                                     stageLatency (oversampling::kWavefoldStages, oversampling::kWavefoldDelay));
-        const auto bread = std::max (tonal, stageLatency (oversampling::kDriveStages));
-        return 2 * bread + tonal + stageLatency (oversampling::kToastStages);
-    }();
+    for (int kind = 0; kind < kNumBreadTypes; ++kind)
+        bread = std::max (bread, oversampling::latencyOf (oversampling::ofBreadLayer (kind)));
 
-    return longest;
+    for (int kind = 0; kind < kNumFillingTypes; ++kind)
+        filling = std::max (filling, oversampling::latencyOf (oversampling::of ((EffectKind) kind)));
+
+    return 2 * bread + filling + oversampling::latencyOf (oversampling::kToast);
 }
 
 std::size_t MorselloEngine::getHighQualityBytes() const noexcept
@@ -482,7 +477,7 @@ void MorselloEngine::toastHighQuality (int channel, float* samples, const float*
     auto& oversampler = toastStage.oversampler;
 
     oversampler.up (channel, samples, n, fast.data());
-    VectorMath::toastCurve (drive, n, oversampler.getFactor(), gains.data(), fast.data());
+    EffectMath::toastCurve (drive, n, oversampler.getFactor(), gains.data(), fast.data());
     oversampler.down (channel, fast.data(), n, samples);
 }
 
@@ -502,7 +497,139 @@ void MorselloEngine::runLayers (juce::AudioBuffer<float>& block) noexcept
     runBreadLayer (block, layers.bread2, layers.bread2Slot, breadKind, right);
 }
 
-// Returns whether the output guard replaced any sample with silence.
+// One chunk's ramps: the bite (faded by the jump's transition), the toast's drive D and the
+// output gain; the chunk's peaks set to 0 for the mix to raise.
+void MorselloEngine::rampChunk (FinishChunk& chunk, int n) noexcept
+{
+    auto& bite = chunk.bite;
+    auto& drive = chunk.drive;
+    auto& peak = chunk.peak;
+
+    biteRamp.fill (bite.data(), n);
+    toastRamp.fill (drive.data(), n);
+    outputGainRamp.fill (chunk.gain.data(), n);
+
+    const auto fadingOut = transition.pending;
+    auto fade = transition.fade;
+
+    // A fade at rest (fully in, nothing pending) stays at 1, and multiplying by 1 changes no
+    // value, so that case skips the fade's serial steps and the loop vectorises.
+    if (! fadingOut && fade == 1.0f)
+    {
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            drive[i] = curves::toastDrive (drive[i]);
+            peak[i] = 0.0f;
+        }
+
+        return;
+    }
+
+    const auto fadeOutStep = jumpFadeOutStep (sampleRate);
+    const auto fadeInStep = jumpFadeInStep (sampleRate);
+
+    for (int i = 0; i < n; ++i)
+    {
+        fade = fadingOut ? std::max (fade - fadeOutStep, 0.0f)
+                         : std::min (fade + fadeInStep, 1.0f);
+
+        bite[(size_t) i] *= fade;
+        drive[(size_t) i] = curves::toastDrive (drive[(size_t) i]);
+        peak[(size_t) i] = 0.0f;
+    }
+
+    transition.fade = fade;
+}
+
+// The toast, tanh (D s) / D, on one channel's chunk in place: at the base rate, or (in "high",
+// for a channel the toast's oversampler was prepared for) oversampled.
+void MorselloEngine::toastChunk (int channel, float* samples, const float* drive, int n) noexcept
+{
+    const auto high = qualityInUse == Quality::high && channel < toastStage.oversampler.getNumChannels();
+
+    if (high)
+    {
+        toastHighQuality (channel, samples, drive, n);
+        return;
+    }
+
+    ChunkValues gains;
+    EffectMath::toastCurve (drive, n, 1, gains.data(), samples);
+}
+
+namespace
+{
+    // The bite's dry/wet mix and the output gain on one channel's chunk in place, with every
+    // non-finite result replaced by silence; raises the chunk's peaks. Returns whether the guard
+    // replaced a sample.
+    bool mixAndGuard (float* samples, const float* drySamples, const ChunkValues& bite, const ChunkValues& gain,
+                      ChunkValues& peak, int n) noexcept
+    {
+        bool guardFired = false;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = (size_t) i;
+            const auto mixed = (1.0f - bite[s]) * drySamples[i] + samples[i] * bite[s];
+            // |mixed| <= the largest float is false for infinities and NaN alike.
+            const auto finite = std::abs (mixed) <= std::numeric_limits<float>::max();
+            const auto result = finite ? mixed * gain[s] : 0.0f;
+
+            guardFired |= ! finite;
+            samples[i] = result;
+            peak[s] = std::max (peak[s], std::abs (result));
+        }
+
+        return guardFired;
+    }
+} // namespace
+
+// The -1 dBFS peak limiter over one chunk of every channel, from the channels' joint peaks.
+// Only the limiter's gain runs from sample to sample. When it already equals the target,
+// (gain - target) * release + target is the target itself, so that case skips the arithmetic
+// (and the recursion's latency). A chunk whose gains all stay at 1 has every sample within the
+// ceiling already: multiplying by 1 and clamping change nothing, so it is left alone.
+void MorselloEngine::limitChunk (float* const* channels, int numChannels, int start, FinishChunk& chunk, int n) noexcept
+{
+    const auto release = outputLimiter.releaseCoefficient;
+    auto limiterGain = outputLimiter.gain;
+    bool limiting = false;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto p = chunk.peak[(size_t) i];
+        const auto target = p > kLimiterCeiling ? kLimiterCeiling / p : 1.0f;
+
+        if (limiterGain > target)
+            limiterGain = target;
+        else if (limiterGain != target)
+            limiterGain = (limiterGain - target) * release + target;
+
+        chunk.limiter[(size_t) i] = limiterGain;
+        limiting = limiting || limiterGain != 1.0f;
+    }
+
+    outputLimiter.gain = limiterGain;
+
+    if (! limiting)
+        return;
+
+    // ceiling / peak * peak can land one rounding step above the ceiling; the clamp keeps the
+    // promise that nothing leaves above -1 dBFS.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* const samples = channels[channel] + start;
+
+        for (int i = 0; i < n; ++i)
+            samples[i] = juce::jlimit (-kLimiterCeiling, kLimiterCeiling, samples[i] * chunk.limiter[(size_t) i]);
+    }
+}
+
+// The finishing stage, a chunk of the layers' length at a time, in passes that each do one kind
+// of work: the ramps (no audio involved), then per channel the toast alone and the vectorisable
+// mix and guard, then the limiter's recursion over the channels' peaks. Every sample sees the
+// same operations in the same order as one sample-by-sample loop would give it. Returns whether
+// the output guard replaced any sample with silence.
 bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
 {
     const auto numChannels = block.getNumChannels();
@@ -512,116 +639,27 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
     auto* const* channels = block.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
 
-    const auto fadeOutStep = jumpFadeOutStep (sampleRate);
-    const auto fadeInStep = jumpFadeInStep (sampleRate);
-    const auto fadingOut = transition.pending;
-    const auto release = outputLimiter.releaseCoefficient;
-
-    auto fade = transition.fade;
-    auto limiterGain = outputLimiter.gain;
+    FinishChunk chunk;
     bool guardFired = false;
-
-    // The block is finished in chunks, in passes that each do one kind of work: the ramps (no
-    // audio involved), then per channel the toast's tanh calls alone and the vectorisable mix,
-    // then the limiter's recursion over the channels' peaks. Every sample still sees the same
-    // operations in the same order as one sample-by-sample loop would give it.
-    // The block is taken in chunks of the layers' length, whose per-sample values live on the stack.
-    ChunkValues bite, drive, gain, peak, limiter, gains;
-    const auto high = qualityInUse == Quality::high;
-    const auto toastChannels = high ? std::min (numChannels, toastStage.oversampler.getNumChannels()) : 0;
 
     for (int start = 0; start < numSamples; start += kChunkLength)
     {
         const auto n = std::min (kChunkLength, numSamples - start);
-
-        biteRamp.fill (bite.data(), n);
-        toastRamp.fill (drive.data(), n);
-        outputGainRamp.fill (gain.data(), n);
-
-        // A fade at rest (fully in, nothing pending) stays at 1, and multiplying by 1 changes
-        // no value, so that case skips the fade's serial steps and the loop vectorises.
-        if (! fadingOut && fade == 1.0f)
-        {
-            for (size_t i = 0; i < (size_t) n; ++i)
-            {
-                drive[i] = drive[i] * 4.5f + 1.0f;
-                peak[i] = 0.0f;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                fade = fadingOut ? std::max (fade - fadeOutStep, 0.0f)
-                                 : std::min (fade + fadeInStep, 1.0f);
-
-                bite[(size_t) i] *= fade;
-                drive[(size_t) i] = drive[(size_t) i] * 4.5f + 1.0f;
-                peak[(size_t) i] = 0.0f;
-            }
-        }
+        rampChunk (chunk, n);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* const samples = channels[channel] + start;
             // A channel without a dry copy (more channels than prepared) mixes against silence.
             const auto* const drySamples = channel < dryChannels ? dry[channel] + start : kSilence.data();
-            // The toast, tanh (D s) / D, at the base rate or (in "high") oversampled.
-            if (channel < toastChannels)
-                toastHighQuality (channel, samples, drive.data(), n);
-            else
-                VectorMath::toastCurve (drive.data(), n, 1, gains.data(), samples);
 
-            for (int i = 0; i < n; ++i)
-            {
-                const auto s = (size_t) i;
-                const auto mixed = (1.0f - bite[s]) * drySamples[i] + samples[i] * bite[s];
-                // |mixed| <= the largest float is false for infinities and NaN alike.
-                const auto finite = std::abs (mixed) <= std::numeric_limits<float>::max();
-                const auto result = finite ? mixed * gain[s] : 0.0f;
-
-                guardFired |= ! finite;
-                samples[i] = result;
-                peak[s] = std::max (peak[s], std::abs (result));
-            }
+            toastChunk (channel, samples, chunk.drive.data(), n);
+            guardFired |= mixAndGuard (samples, drySamples, chunk.bite, chunk.gain, chunk.peak, n);
         }
 
-        // Only the limiter's gain runs from sample to sample. When it already equals the
-        // target, (gain - target) * release + target is the target itself, so that case skips
-        // the arithmetic (and the recursion's latency). A chunk whose gains all stay at 1 has
-        // every sample within the ceiling already: multiplying by 1 and clamping change nothing.
-        bool limiting = false;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto p = peak[(size_t) i];
-            const auto target = p > kLimiterCeiling ? kLimiterCeiling / p : 1.0f;
-
-            if (limiterGain > target)
-                limiterGain = target;
-            else if (limiterGain != target)
-                limiterGain = (limiterGain - target) * release + target;
-
-            limiter[(size_t) i] = limiterGain;
-            limiting = limiting || limiterGain != 1.0f;
-        }
-
-        if (! limiting)
-            continue;
-
-        // ceiling / peak * peak can land one rounding step above the ceiling; the clamp keeps
-        // the promise that nothing leaves above -1 dBFS.
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* const samples = channels[channel] + start;
-
-            for (int i = 0; i < n; ++i)
-                samples[i] = juce::jlimit (-kLimiterCeiling, kLimiterCeiling, samples[i] * limiter[(size_t) i]);
-        }
+        limitChunk (channels, numChannels, start, chunk, n);
     }
 
-    transition.fade = fade;
-    outputLimiter.gain = limiterGain;
     return guardFired;
 }
 } // namespace morsello

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BreadProcessor.h"
+#include "dsp/ChunkFrames.h"
 #include "dsp/EffectEngine.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/EngineStages.h"
@@ -59,8 +60,8 @@ public:
     // "standard", latencyOf (Quality::high) in "high".
     int getLatency() const noexcept { return qualityInUse == Quality::high ? highLatency : 0; }
 
-    // The delay a quality gives, whatever the rate (the oversamplers' filters scale with it).
-    // The first call designs the filters to find it (it allocates): message thread.
+    // The delay a quality gives, whatever the rate (the oversamplers' filters scale with it),
+    // read from the kinds' oversampling table (KindOversampling.h) without designing a filter.
     static int latencyOf (Quality quality);
 
     // The bytes that prepare() allocated for "high" (oversamplers, their delayed dry sides, the
@@ -110,6 +111,16 @@ private:
     void delayDry (juce::AudioBuffer<float>& block) noexcept;
     void alignLayers (juce::AudioBuffer<float>& block) noexcept;
     void toastHighQuality (int channel, float* samples, const float* drive, int n) noexcept;
+
+    // finish()'s steps, one chunk at a time, and the per-sample values they hand on.
+    struct FinishChunk
+    {
+        ChunkValues bite, drive, gain, peak, limiter;
+    };
+
+    void rampChunk (FinishChunk& chunk, int n) noexcept;
+    void toastChunk (int channel, float* samples, const float* drive, int n) noexcept;
+    void limitChunk (float* const* channels, int numChannels, int start, FinishChunk& chunk, int n) noexcept;
 
     double sampleRate = 44100.0;
     Layers layers;

@@ -111,62 +111,107 @@ namespace
         return { std::vector<float> (reversed.begin() + (std::ptrdiff_t) begin, reversed.begin() + (std::ptrdiff_t) end),
                  baseOffset + (int) begin };
     }
+
+    // The tap counts of stage s's filters (s = 0 next to the base rate), and the edges they are
+    // designed from. The edges are in cycles per sample of the stage's higher rate, which is
+    // 2^(s+1) base rates.
+    struct StageDesign
+    {
+        int upCount = 0, downCount = 0;
+        double downCutoff = 0.25, attenuation = kUpperStageAttenuation;
+    };
+
+    StageDesign designOf (int s) noexcept
+    {
+        const auto rate = (double) (2 << s);
+
+        if (s == 0)
+            return { tapCountFor (kFirstStageAttenuation, (kUpStopEdge - kPassEdge) / rate, true),
+                     tapCountFor (kFirstStageAttenuation, (kDownStopEdge - kPassEdge) / rate, false),
+                     0.5 * (kDownStopEdge + kPassEdge) / rate, kFirstStageAttenuation };
+
+        // The band kept is the base band; what folds into it on the way down, and the images
+        // that must not reach the top, lie beyond (rate / 2 - 0.5) base rates.
+        const auto count = tapCountFor (kUpperStageAttenuation, (rate / 2.0 - 1.0) / rate, true);
+        return { count, count, 0.25, kUpperStageAttenuation };
+    }
+
+    // The delay of `stages` stages' filters and the work between them, in samples of the top rate.
+    int topRateDelayOf (int stages, int workDelay) noexcept
+    {
+        auto delay = std::max (0, workDelay);
+
+        for (int s = 0; s < stages; ++s)
+        {
+            const auto design = designOf (s);
+            delay += ((design.upCount - 1) / 2 + (design.downCount - 1) / 2) * (1 << (stages - 1 - s));
+        }
+
+        return delay;
+    }
 } // namespace
+
+int Oversampler::latencyFor (int numStages, int workDelay) noexcept
+{
+    const auto clamped = std::clamp (numStages, 1, kMaxStages);
+    const auto factor = 1 << clamped;
+    return (topRateDelayOf (clamped, workDelay) + factor - 1) / factor;
+}
 
 void Oversampler::prepare (int numStages, int numChannels, int workDelay)
 {
     stages = std::clamp (numStages, 1, kMaxStages);
-    int topRateDelay = std::max (0, workDelay);
+    const auto taps = designFilters();
+
+    const auto factor = getFactor();
+    const auto topRateDelay = topRateDelayOf (stages, workDelay);
+    padding = (factor - topRateDelay % factor) % factor;
+    latency = (topRateDelay + padding) / factor;
+
+    layOut (taps, numChannels);
+}
+
+std::vector<float> Oversampler::designFilters()
+{
     std::vector<float> taps; // every phase's taps, laid out as they go into storage
-    std::array<std::array<PhaseTaps, 4>, kMaxStages> phases;
+    int offset = 0;
 
     for (int s = 0; s < stages; ++s)
     {
         auto& stage = filters[(size_t) s];
-        // Edges in cycles per sample of this stage's higher rate, which is 2^(s+1) base rates.
-        const auto rate = (double) (2 << s);
-        std::vector<float> upTaps, downTaps;
-
-        if (s == 0)
-        {
-            const auto upCount = tapCountFor (kFirstStageAttenuation, (kUpStopEdge - kPassEdge) / rate, true);
-            upTaps = lowPass (upCount, 0.25, kFirstStageAttenuation);
-            const auto downCount = tapCountFor (kFirstStageAttenuation, (kDownStopEdge - kPassEdge) / rate, false);
-            downTaps = lowPass (downCount, 0.5 * (kDownStopEdge + kPassEdge) / rate, kFirstStageAttenuation);
-        }
-        else
-        {
-            // The band kept is the base band; what folds into it on the way down, and the images
-            // that must not reach the top, lie beyond (rate / 2 - 0.5) base rates.
-            const auto count = tapCountFor (kUpperStageAttenuation, (rate / 2.0 - 1.0) / rate, true);
-            upTaps = lowPass (count, 0.25, kUpperStageAttenuation);
-            downTaps = upTaps;
-        }
-
-        const auto upCount = (int) upTaps.size();
-        const auto downCount = (int) downTaps.size();
+        const auto design = designOf (s);
+        const auto upTaps = lowPass (design.upCount, 0.25, design.attenuation);
+        const auto downTaps = s == 0 ? lowPass (design.downCount, design.downCutoff, design.attenuation) : upTaps;
+        std::array<PhaseTaps, 4> phases;
 
         // Up: y[2m + p] = 2 * sum_j h[p + 2j] x[m - j], over a window that keeps upHistory past inputs.
-        stage.upHistory = (upCount + 1) / 2 - 1;
+        stage.upHistory = (design.upCount + 1) / 2 - 1;
 
         for (int p = 0; p < 2; ++p)
-            phases[(size_t) s][(size_t) p] = phaseOf (upTaps, p, 2.0f, stage.upHistory - (upCount - p + 1) / 2 + 1);
+            phases[(size_t) p] = phaseOf (upTaps, p, 2.0f, stage.upHistory - (design.upCount - p + 1) / 2 + 1);
 
         // Down: y[m] = sum_n h[n] v[2m - n], split into the window's even and odd samples.
-        stage.downHistory = downCount - 1; // even, as the count is odd
-        phases[(size_t) s][2] = phaseOf (downTaps, 0, 1.0f, 0);
-        phases[(size_t) s][3] = phaseOf (downTaps, 1, 1.0f, 0);
+        stage.downHistory = design.downCount - 1; // even, as the count is odd
+        phases[2] = phaseOf (downTaps, 0, 1.0f, 0);
+        phases[3] = phaseOf (downTaps, 1, 1.0f, 0);
 
-        // Both filters' delays, in samples of the top rate.
-        topRateDelay += ((upCount - 1) / 2 + (downCount - 1) / 2) * (1 << (stages - 1 - s));
+        for (int k = 0; k < 4; ++k)
+        {
+            auto& phase = k < 2 ? stage.upPhases[(size_t) k] : stage.downPhases[(size_t) (k - 2)];
+            const auto& designed = phases[(size_t) k];
+            phase = { offset, (int) designed.taps.size(), designed.offset };
+            offset += (int) designed.taps.size();
+            taps.insert (taps.end(), designed.taps.begin(), designed.taps.end());
+        }
     }
 
-    const auto factor = getFactor();
-    padding = (factor - topRateDelay % factor) % factor;
-    latency = (topRateDelay + padding) / factor;
+    return taps;
+}
 
-    // One block for everything: the taps, then per channel its windows, then the scratch.
-    int size = 0;
+// One block for everything: the taps, then per channel its windows, then the scratch.
+void Oversampler::layOut (const std::vector<float>& taps, int numChannels)
+{
+    auto size = (int) taps.size();
     auto claim = [&size] (int floats)
     {
         const auto start = size;
@@ -174,19 +219,7 @@ void Oversampler::prepare (int numStages, int numChannels, int workDelay)
         return start;
     };
 
-    for (int s = 0; s < stages; ++s)
-    {
-        auto& stage = filters[(size_t) s];
-
-        for (int k = 0; k < 4; ++k)
-        {
-            auto& phase = k < 2 ? stage.upPhases[(size_t) k] : stage.downPhases[(size_t) (k - 2)];
-            const auto& designed = phases[(size_t) s][(size_t) k];
-            phase = { claim ((int) designed.taps.size()), (int) designed.taps.size(), designed.offset };
-            taps.insert (taps.end(), designed.taps.begin(), designed.taps.end());
-        }
-    }
-
+    const auto factor = getFactor();
     channels.assign ((size_t) std::max (0, numChannels), {});
 
     for (auto& channel : channels)

@@ -37,6 +37,10 @@ public:
     // as much).
     void prepare (int stages, int numChannels, int workDelay = 0);
 
+    // The latency prepare() gives for these stages and work delay, found without designing or
+    // allocating anything.
+    static int latencyFor (int stages, int workDelay = 0) noexcept;
+
     // Clears every filter's memory (as after prepare).
     void reset() noexcept;
 
@@ -76,6 +80,11 @@ private:
         std::array<int, kMaxStages> upWindow {}, downEven {}, downOdd {};
         int padWindow = 0;
     };
+
+    // prepare()'s steps: every stage's filters, their phases placed one after the other (the
+    // taps returned in that order); then the one block of taps, channel memories and scratch.
+    std::vector<float> designFilters();
+    void layOut (const std::vector<float>& taps, int numChannels);
 
     float* at (int offset) noexcept { return storage.data() + offset; }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/ChunkFrames.h"
 #include "dsp/EffectKinds.h"
+#include "dsp/EffectMath.h"
 #include "dsp/HighQuality.h"
 #include "dsp/KindCurves.h"
 #include "dsp/LayerCommon.h"
@@ -287,19 +288,19 @@ struct Orbit
 
 using FastValues = std::array<float, kChunkLength * Oversampler::kMaxFactor>;
 
-// The product of the input and the shaped carrier at twice the rate, where the carrier's
-// harmonics times the input's band all lie below the top rate's Nyquist frequency, so the way
-// down removes every product above the band instead of folding it back.
-void runHighQualityRingMod (const TonalFrame& frame, TonalState& state, float shape) noexcept
+// The frame of the tonal kinds in "high": the chunks and phases of "standard"
+// (advanceTonalChunk), and per channel the chunk up through the kind's oversampled stage, the
+// kind's shaping of the top-rate samples in place (shapeChannel), the way down, and the kind's
+// mix of what came down with the input delayed by the stage's latency (mixChannel); endChunk
+// follows each chunk's channels.
+template <typename Kind>
+void runHighQualityFrame (const TonalFrame& frame, TonalState& state, OversampledStage& stage, Kind& kind) noexcept
 {
-    auto& stage = state.highRingMod;
     auto& oversampler = stage.oversampler;
     const auto factor = oversampler.getFactor();
-    const auto fastIncrement = frame.phaseIncrement / factor;
 
     ChunkSines phases {};
-    FastValues fast, shaped;
-    std::array<double, kChunkLength * Oversampler::kMaxFactor> angles;
+    FastValues fast;
     ChunkValues wet {}, dry {};
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
@@ -311,75 +312,108 @@ void runHighQualityRingMod (const TonalFrame& frame, TonalState& state, float sh
         {
             auto* const samples = frame.channels[channel] + start;
             oversampler.up (channel, samples, n, fast.data());
-            VectorMath::ringModProducts (phases.data(), n, factor, fastIncrement, frame.channelOffset[(size_t) channel], shape,
-                                         angles.data(), shaped.data(), fast.data());
+            kind.shapeChannel (channel, phases, n, factor, fast.data());
             oversampler.down (channel, fast.data(), n, wet.data());
             stage.delayDry (channel, samples, n, dry.data());
-
-            for (size_t i = 0; i < (size_t) n; ++i)
-                samples[i] = mixLayer (dry[i], wet[i], frame.amount);
+            kind.mixChannel (channel, wet.data(), dry.data(), n, samples);
         }
+
+        kind.endChunk();
     }
+}
+
+// The product of the input and the shaped carrier at twice the rate, where the carrier's
+// harmonics times the input's band all lie below the top rate's Nyquist frequency, so the way
+// down removes every product above the band instead of folding it back.
+struct HighQualityRingMod
+{
+    // The scratch stays uninitialised: every chunk writes what it reads.
+    HighQualityRingMod (const TonalFrame& tonalFrame, float carrierShape) noexcept : frame (tonalFrame), shape (carrierShape) {}
+
+    const TonalFrame& frame;
+    float shape;
+    FastValues shaped;
+    std::array<double, kChunkLength * Oversampler::kMaxFactor> angles;
+
+    void shapeChannel (int channel, const ChunkSines& phases, int n, int factor, float* fast) noexcept
+    {
+        EffectMath::ringModProducts (phases.data(), n, factor, frame.phaseIncrement / factor, frame.channelOffset[(size_t) channel],
+                                     shape, angles.data(), shaped.data(), fast);
+    }
+
+    void mixChannel (int, float* wet, const float* dry, int n, float* samples) const noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            samples[i] = mixLayer (dry[i], wet[i], frame.amount);
+    }
+
+    void endChunk() noexcept {}
+};
+
+void runHighQualityRingMod (const TonalFrame& frame, TonalState& state, float shape) noexcept
+{
+    HighQualityRingMod kind (frame, shape);
+    runHighQualityFrame (frame, state, state.highRingMod, kind);
 }
 
 // The fold at eight times the rate, each top-rate sample the fold averaged twice over the last
 // three arguments (its second antiderivative's second divided difference), which takes the
 // corners' harmonics down by two further orders; then the tone's one-pole at the layer's rate.
-void runHighQualityWavefold (const TonalFrame& frame, TonalState& state, float drive, float bias, float coefficient) noexcept
+struct HighQualityWavefold
 {
-    auto& stage = state.highWavefold;
-    auto& oversampler = stage.oversampler;
-    const auto factor = oversampler.getFactor();
-    const auto biasFold = trianglefold::fold ((double) bias);
+    HighQualityWavefold (const TonalFrame& tonalFrame, TonalState& tonalState, float foldDrive, float foldBias, float toneCoefficient) noexcept
+        : frame (tonalFrame), state (tonalState), drive (foldDrive), bias (foldBias), coefficient (toneCoefficient),
+          biasFold (trianglefold::fold ((double) foldBias))
+    {
+    }
 
-    ChunkSines phases {};
-    FastValues fast;
-    ChunkValues folded {}, dry {};
+    const TonalFrame& frame;
+    TonalState& state;
+    float drive, bias, coefficient;
+    double biasFold;
     std::array<double, kChunkLength * Oversampler::kMaxFactor + 2> arguments, integrals, averages;
 
-    for (int start = 0; start < frame.numSamples; start += kChunkLength)
+    void shapeChannel (int channel, const ChunkSines&, int n, int factor, float* fast) noexcept
     {
-        const auto n = std::min (kChunkLength, frame.numSamples - start);
         const auto count = n * factor;
-        advanceTonalChunk (frame, state, n, phases);
 
-        for (int channel = 0; channel < frame.numChannels; ++channel)
+        // The last chunk's last two arguments, then this chunk's (on the first chunk, the
+        // first argument stands for the two before it).
+        EffectMath::foldArguments (fast, count, drive, bias, arguments.data() + 2, integrals.data() + 2);
+        auto& last = state.lastFoldArguments[(size_t) channel];
+
+        if (! state.foldArgumentKnown)
+            last[0] = last[1] = arguments[2];
+
+        for (size_t k = 0; k < 2; ++k)
         {
-            auto* const samples = frame.channels[channel] + start;
-            oversampler.up (channel, samples, n, fast.data());
-
-            // The last chunk's last two arguments, then this chunk's (on the first chunk, the
-            // first argument stands for the two before it).
-            VectorMath::foldArguments (fast.data(), count, drive, bias, arguments.data() + 2, integrals.data() + 2);
-            auto& last = state.lastFoldArguments[(size_t) channel];
-
-            if (! state.foldArgumentKnown)
-                last[0] = last[1] = arguments[2];
-
-            for (size_t k = 0; k < 2; ++k)
-            {
-                arguments[k] = last[k];
-                integrals[k] = trianglefold::secondAntiderivative (last[k]);
-            }
-
-            VectorMath::foldSecondAverages (arguments.data(), integrals.data(), biasFold, averages.data(), fast.data(), count);
-            last[0] = arguments[(size_t) count];
-            last[1] = arguments[(size_t) count + 1];
-            oversampler.down (channel, fast.data(), n, folded.data());
-            stage.delayDry (channel, samples, n, dry.data());
-            smoothThenMix (folded.data(), n, coefficient, state.toneState[(size_t) channel], dry.data(), frame.amount, samples);
+            arguments[k] = last[k];
+            integrals[k] = trianglefold::secondAntiderivative (last[k]);
         }
 
-        state.foldArgumentKnown = true;
+        EffectMath::foldSecondAverages (arguments.data(), integrals.data(), biasFold, averages.data(), fast, count);
+        last[0] = arguments[(size_t) count];
+        last[1] = arguments[(size_t) count + 1];
     }
+
+    void mixChannel (int channel, float* folded, const float* dry, int n, float* samples) noexcept
+    {
+        smoothThenMix (folded, n, coefficient, state.toneState[(size_t) channel], dry, frame.amount, samples);
+    }
+
+    void endChunk() noexcept { state.foldArgumentKnown = true; }
+};
+
+void runHighQualityWavefold (const TonalFrame& frame, TonalState& state, float drive, float bias, float coefficient) noexcept
+{
+    HighQualityWavefold kind (frame, state, drive, bias, coefficient);
+    runHighQualityFrame (frame, state, state.highWavefold, kind);
 
     for (auto& memory : state.toneState)
         if (std::abs (memory) < 1.0e-30f)
             memory = 0.0f;
 }
 
-// Enters the slot's tonal state for the kind (see TonalState::enter) and gives the block's
-// frame at the oscillator's frequency, or nothing when there is nothing to run.
 std::optional<TonalFrame> tonalFrameFor (juce::AudioBuffer<float>& block, EffectSlot& slot, EffectKind kind,
                                          const EffectKnobs& knobs) noexcept
 {

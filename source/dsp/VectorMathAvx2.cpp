@@ -1,4 +1,4 @@
-// The vector kernels for one instruction set; CMakeLists.txt gives this file its compiler flags.
+// The vector kernels for one instruction set; cmake/Dsp.cmake gives this file its compiler flags.
 #include "dsp/VectorMathKernels.h"
 
 namespace morsello

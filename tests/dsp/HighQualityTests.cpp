@@ -3,6 +3,7 @@
 
 #include "AliasAnalysis.h"
 
+#include "dsp/EffectMath.h"
 #include "dsp/HighQuality.h"
 #include "dsp/MorselloEngine.h"
 #include "dsp/TriangleFold.h"
@@ -56,6 +57,23 @@ namespace
         }
     }
 
+    // The latency the kinds' table and the engine read without preparing anything is the one a
+    // prepared oversampler delays by, for every factor and work delay (a work delay crossing a
+    // whole base sample included).
+    TEST (Oversampler, LatencyWithoutPreparingMatchesThePreparedOne)
+    {
+        for (int stages = 1; stages <= Oversampler::kMaxStages; ++stages)
+        {
+            for (int workDelay = 0; workDelay <= (1 << stages) + 1; ++workDelay)
+            {
+                Oversampler oversampler;
+                oversampler.prepare (stages, 1, workDelay);
+                EXPECT_EQ (Oversampler::latencyFor (stages, workDelay), oversampler.getLatency())
+                    << stages << " stages, work delay " << workDelay;
+            }
+        }
+    }
+
     // The fold in closed form is asin (sin (u)); the fold averaged twice over three arguments is
     // the fold's mean over the triangle they span (worked out by a fine midpoint sum over it), on
     // one straight piece, over corners, with a short step beside a corner, out and back to the
@@ -103,15 +121,15 @@ namespace
         }
     }
 
-    std::vector<const VectorMath::Functions*> kernelsToCompare()
+    std::vector<const EffectMath::Functions*> kernelsToCompare()
     {
-        std::vector<const VectorMath::Functions*> kernels { &VectorMath::Kernels::sse2() };
+        std::vector<const EffectMath::Functions*> kernels { &EffectMath::Kernels::sse2() };
 
         if (__builtin_cpu_supports ("avx2"))
-            kernels.push_back (&VectorMath::Kernels::avx2());
+            kernels.push_back (&EffectMath::Kernels::avx2());
 
         if (__builtin_cpu_supports ("avx512f"))
-            kernels.push_back (&VectorMath::Kernels::avx512());
+            kernels.push_back (&EffectMath::Kernels::avx512());
 
         return kernels;
     }
@@ -133,7 +151,7 @@ namespace
         }
 
         auto kernels = kernelsToCompare();
-        kernels.push_back (&VectorMath::Kernels::scalar());
+        kernels.push_back (&EffectMath::Kernels::scalar());
         constexpr float drive = 16.0f, bias = 0.3f;
 
         for (const auto* kernel : kernels)
@@ -185,7 +203,7 @@ namespace
             auto offsetShape = offset * gain;
             VectorMath::Kernels::sse2().tanhFloat (&offsetShape, 1);
 
-            auto run = [&] (const VectorMath::Functions& kernel, int count)
+            auto run = [&] (const EffectMath::Functions& kernel, int count)
             {
                 std::vector<float> arguments ((size_t) count + 1), output ((size_t) count + 1, 42.0f);
                 arguments[0] = (inputs[0] + offset) * gain;
@@ -195,7 +213,7 @@ namespace
                 return output;
             };
 
-            const auto reference = run (VectorMath::Kernels::sse2(), 90);
+            const auto reference = run (EffectMath::Kernels::sse2(), 90);
 
             for (const auto* kernel : kernelsToCompare())
                 for (int count = 0; count <= 70; ++count)

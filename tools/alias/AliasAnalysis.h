@@ -248,21 +248,9 @@ struct Figures
     double noiseFloorDb = 0.0; // the median bin, dB relative to the fundamental
 };
 
-// Splits the spectrum: a harmonic is the lobe at a multiple of `frequency` (or, with a carrier,
-// at n * frequency + k * carrier for n = 1, 3, 5 and any whole k: the ring mod's sidebands and
-// the toast's products of them, the strongest of which stands for the fundamental; the input's
-// frequency must then share no common step with the carrier that divides the rate); everything else (outside the lobe at 0 Hz) above the median bin
-// is alias. The worst alias is the lobe around the strongest such bin.
-inline Figures analyse (const std::vector<double>& power, double frequency, double sampleRate, double carrier = 0.0)
+// The frequencies below Nyquist that count as harmonics (see analyse()), in ascending order.
+inline std::vector<double> harmonicComponents (double frequency, double sampleRate, double carrier)
 {
-    const auto bins = (int) power.size();
-    const auto binHz = sampleRate / (2.0 * (bins - 1));
-    std::vector<bool> harmonic ((size_t) bins, false);
-    Figures figures;
-
-    for (int k = 0; k <= kLobeHalfWidth && k < bins; ++k)
-        harmonic[(size_t) k] = true;
-
     std::vector<double> components;
 
     if (carrier > 0.0)
@@ -281,7 +269,26 @@ inline Figures analyse (const std::vector<double>& power, double frequency, doub
             components.push_back (h * frequency);
     }
 
-    for (const auto component : components)
+    return components;
+}
+
+// Splits the spectrum: a harmonic is the lobe at a multiple of `frequency` (or, with a carrier,
+// at n * frequency + k * carrier for n = 1, 3, 5 and any whole k: the ring mod's sidebands and
+// the toast's products of them, the strongest of which stands for the fundamental; the input's
+// frequency must then share no common step with the carrier that divides the rate); everything
+// else (outside the lobe at 0 Hz) above the median bin is alias. The worst alias is the lobe
+// around the strongest such bin.
+inline Figures analyse (const std::vector<double>& power, double frequency, double sampleRate, double carrier = 0.0)
+{
+    const auto bins = (int) power.size();
+    const auto binHz = sampleRate / (2.0 * (bins - 1));
+    std::vector<bool> harmonic ((size_t) bins, false);
+    Figures figures;
+
+    for (int k = 0; k <= kLobeHalfWidth && k < bins; ++k)
+        harmonic[(size_t) k] = true;
+
+    for (const auto component : harmonicComponents (frequency, sampleRate, carrier))
     {
         const auto centre = (int) std::lround (component / binHz);
         double sum = 0.0;
