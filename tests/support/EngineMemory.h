@@ -29,7 +29,7 @@ inline std::size_t heapInUse() noexcept
 #endif
 }
 
-// The framework's reverb sizes eight combs and four all-passes per channel from tunings given
+// The reverb (VectorReverb, sized as the framework's reverb) sizes eight combs and four all-passes per channel from tunings given
 // at 44.1 kHz, the second channel's 23 samples longer, in integer arithmetic on the whole rate.
 inline std::size_t reverbFloats (double sampleRate) noexcept
 {
