@@ -1,11 +1,11 @@
 #include "dsp/VectorReverb.h"
 
+#include <xmmintrin.h>
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 namespace morsello
 {
@@ -24,10 +24,41 @@ namespace
     // SSE2 is on every x86-64 processor: 4 lanes, 16 combs in 4 batches in stereo.
     using Batch = xsimd::batch<float, xsimd::sse2>;
     constexpr int kWidth = (int) Batch::size;
+    constexpr std::size_t kBatchSize = Batch::size;
 
     bool isFrozen (float freezeMode) noexcept
     {
         return freezeMode >= 0.5f;
+    }
+
+    int roundUpToBatch (int n) noexcept
+    {
+        return (n + kWidth - 1) / kWidth * kWidth;
+    }
+
+    // Four rows of four values (row k at source + k sourceStride) to four columns (value m of row
+    // k at destination + m destinationStride + k); both aligned to 16 bytes.
+    inline void transpose (const float* source, std::size_t sourceStride, float* destination, std::size_t destinationStride) noexcept
+    {
+        __m128 row0 = _mm_load_ps (source), row1 = _mm_load_ps (source + sourceStride);
+        __m128 row2 = _mm_load_ps (source + 2 * sourceStride), row3 = _mm_load_ps (source + 3 * sourceStride);
+        _MM_TRANSPOSE4_PS (row0, row1, row2, row3);
+        _mm_store_ps (destination, row0);
+        _mm_store_ps (destination + destinationStride, row1);
+        _mm_store_ps (destination + 2 * destinationStride, row2);
+        _mm_store_ps (destination + 3 * destinationStride, row3);
+    }
+
+    // count values, in batches and then one by one (the lines' runs are rarely aligned).
+    inline void copyValues (float* destination, const float* source, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + kWidth <= count; i += kWidth)
+            Batch::load_unaligned (source + i).store_unaligned (destination + i);
+
+        for (; i < count; ++i)
+            destination[i] = source[i];
     }
 } // namespace
 
@@ -92,15 +123,15 @@ void VectorReverb::Line::clear() noexcept
 void VectorReverb::Line::read (float* values, int n) const noexcept
 {
     const auto first = std::min (n, size() - index);
-    std::memcpy (values, buffer.data() + index, sizeof (float) * (size_t) first);
-    std::memcpy (values + first, buffer.data(), sizeof (float) * (size_t) (n - first));
+    copyValues (values, buffer.data() + index, first);
+    copyValues (values + first, buffer.data(), n - first);
 }
 
 void VectorReverb::Line::writeAndAdvance (const float* values, int n) noexcept
 {
     const auto first = std::min (n, size() - index);
-    std::memcpy (buffer.data() + index, values, sizeof (float) * (size_t) first);
-    std::memcpy (buffer.data(), values + first, sizeof (float) * (size_t) (n - first));
+    copyValues (buffer.data() + index, values, first);
+    copyValues (buffer.data(), values + first, n - first);
     index += n;
 
     if (index >= size())
@@ -207,21 +238,24 @@ void VectorReverb::prepareChunk (int n) noexcept
 template <int numLanes>
 void VectorReverb::runCombs (int n) noexcept
 {
-    constexpr std::size_t numBatches = (std::size_t) (numLanes / kWidth);
+    constexpr std::size_t numBatches = (std::size_t) numLanes / kBatchSize;
+    // Whole batches of samples; the values past n in the last one are worked on and dropped.
+    const auto rounded = roundUpToBatch (n);
 
     for (int c = 0; c < numLanes; ++c)
         combs[(size_t) c].read (combOutputs[(size_t) c].data(), n);
 
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < numLanes; ++c)
-            laneValues[(size_t) i][(size_t) c] = combOutputs[(size_t) c][(size_t) i];
+    // Into the lanes: per group of four combs and four samples, a 4 x 4 transpose.
+    for (std::size_t group = 0; group < numBatches; ++group)
+        for (int i = 0; i < rounded; i += kWidth)
+            transpose (&combOutputs[group * kBatchSize][(size_t) i], kMaxChunk, &laneValues[(size_t) i][group * kBatchSize], kLanes);
 
     // Each lane: memory = output (1 - damping) + memory damping, then the line's new value
     // input + memory feedback, each guarded against denormals.
     Batch memory[numBatches];
 
     for (std::size_t b = 0; b < numBatches; ++b)
-        memory[b] = Batch::load_aligned (combMemory.data() + b * (std::size_t) kWidth);
+        memory[b] = Batch::load_aligned (combMemory.data() + b * kBatchSize);
 
     const Batch guard (kDenormalGuard);
 
@@ -233,7 +267,7 @@ void VectorReverb::runCombs (int n) noexcept
 
         for (std::size_t b = 0; b < numBatches; ++b)
         {
-            const auto output = Batch::load_aligned (lanes + b * (std::size_t) kWidth);
+            const auto output = Batch::load_aligned (lanes + b * kBatchSize);
             auto m = output * undamping + memory[b] * dampingNow;
             m = m + guard;
             m = m - guard;
@@ -241,53 +275,66 @@ void VectorReverb::runCombs (int n) noexcept
             next = next + guard;
             next = next - guard;
             memory[b] = m;
-            next.store_aligned (lanes + b * (std::size_t) kWidth);
+            next.store_aligned (lanes + b * kBatchSize);
         }
     }
 
     for (std::size_t b = 0; b < numBatches; ++b)
-        memory[b].store_aligned (combMemory.data() + b * (std::size_t) kWidth);
+        memory[b].store_aligned (combMemory.data() + b * kBatchSize);
 
-    alignas (16) std::array<float, kMaxChunk> written;
+    // Out of the lanes, and into the lines.
+    for (std::size_t group = 0; group < numBatches; ++group)
+        for (int i = 0; i < rounded; i += kWidth)
+            transpose (&laneValues[(size_t) i][group * kBatchSize], kLanes, &combInputs[group * kBatchSize][(size_t) i], kMaxChunk);
 
     for (int c = 0; c < numLanes; ++c)
-    {
-        for (int i = 0; i < n; ++i)
-            written[(size_t) i] = laneValues[(size_t) i][(size_t) c];
-
-        combs[(size_t) c].writeAndAdvance (written.data(), n);
-    }
+        combs[(size_t) c].writeAndAdvance (combInputs[(size_t) c].data(), n);
 }
 
 void VectorReverb::sumCombs (int first, float* sum, int n) const noexcept
 {
-    for (int i = 0; i < n; ++i)
-        sum[i] = 0.0f;
-
-    for (int c = first; c < first + kNumCombs; ++c)
+    // Batches over time; in each, the combs' outputs added in the combs' order from zero.
+    for (int i = 0; i < roundUpToBatch (n); i += kWidth)
     {
-        const auto* output = combOutputs[(size_t) c].data();
+        Batch total (0.0f);
 
-        for (int i = 0; i < n; ++i)
-            sum[i] += output[i];
+        for (int c = first; c < first + kNumCombs; ++c)
+            total = total + Batch::load_aligned (combOutputs[(size_t) c].data() + i);
+
+        total.store_aligned (sum + i);
     }
 }
 
 void VectorReverb::runAllPasses (int channel, float* samples, int n) noexcept
 {
+    const Batch half (0.5f), guard (kDenormalGuard);
+
     for (auto& allPass : allPasses[(size_t) channel])
     {
         // The chunk is no longer than the line, so every slot it reads is read before it is
-        // written; a wrap splits it in two runs.
+        // written; a wrap splits it in two runs. A run's tail takes the same operations one
+        // value at a time.
         int done = 0;
 
         while (done < n)
         {
             const auto run = std::min (n - done, allPass.size() - allPass.index);
-            float* __restrict line = allPass.buffer.data() + allPass.index;
-            float* __restrict values = samples + done;
+            float* const line = allPass.buffer.data() + allPass.index;
+            float* const values = samples + done;
+            int i = 0;
 
-            for (int i = 0; i < run; ++i)
+            for (; i + kWidth <= run; i += kWidth)
+            {
+                const auto buffered = Batch::load_unaligned (line + i);
+                const auto in = Batch::load_unaligned (values + i);
+                auto next = in + buffered * half;
+                next = next + guard;
+                next = next - guard;
+                next.store_unaligned (line + i);
+                (buffered - in).store_unaligned (values + i);
+            }
+
+            for (; i < run; ++i)
             {
                 const auto buffered = line[i];
                 auto next = values[i] + buffered * 0.5f;

@@ -111,7 +111,8 @@ private:
     template <int numLanes>
     void runCombs (int n) noexcept;
 
-    // sum[i] = 0 + the outputs of combs [first, first + 8) at sample i, in the combs' order.
+    // sum[i] = 0 + the outputs of combs [first, first + 8) at sample i, in the combs' order, for
+    // i up to n rounded up to whole batches (sum holds kMaxChunk values).
     void sumCombs (int first, float* sum, int n) const noexcept;
 
     // The four all-passes of a channel over n samples, in place.
@@ -131,6 +132,7 @@ private:
     alignas (16) std::array<float, kMaxChunk> dryGains {}, wetGains1 {}, wetGains2 {};
     alignas (16) std::array<float, kMaxChunk> wetLeft {}, wetRight {};
     alignas (16) std::array<std::array<float, kMaxChunk>, kLanes> combOutputs {}; // [comb][sample]
+    alignas (16) std::array<std::array<float, kMaxChunk>, kLanes> combInputs {};  // [comb][sample]
     alignas (16) std::array<std::array<float, kLanes>, kMaxChunk> laneValues {};  // [sample][comb]
 };
 } // namespace morsello
