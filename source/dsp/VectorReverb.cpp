@@ -36,29 +36,29 @@ namespace
         return (n + kWidth - 1) / kWidth * kWidth;
     }
 
-    // Four rows of four values (row k at source + k sourceStride) to four columns (value m of row
-    // k at destination + m destinationStride + k); both aligned to 16 bytes.
-    inline void transpose (const float* source, std::size_t sourceStride, float* destination, std::size_t destinationStride) noexcept
+    // Values i to i + 3 of four lines (rows[k] + i, unaligned) to four samples' lanes (value m of
+    // line k at lanes + m kLanes + k, aligned).
+    inline void transposeIntoLanes (float* const* rows, int i, float* lanes) noexcept
     {
-        __m128 row0 = _mm_load_ps (source), row1 = _mm_load_ps (source + sourceStride);
-        __m128 row2 = _mm_load_ps (source + 2 * sourceStride), row3 = _mm_load_ps (source + 3 * sourceStride);
+        __m128 row0 = _mm_loadu_ps (rows[0] + i), row1 = _mm_loadu_ps (rows[1] + i);
+        __m128 row2 = _mm_loadu_ps (rows[2] + i), row3 = _mm_loadu_ps (rows[3] + i);
         _MM_TRANSPOSE4_PS (row0, row1, row2, row3);
-        _mm_store_ps (destination, row0);
-        _mm_store_ps (destination + destinationStride, row1);
-        _mm_store_ps (destination + 2 * destinationStride, row2);
-        _mm_store_ps (destination + 3 * destinationStride, row3);
+        _mm_store_ps (lanes, row0);
+        _mm_store_ps (lanes + VectorReverb::kLanes, row1);
+        _mm_store_ps (lanes + 2 * VectorReverb::kLanes, row2);
+        _mm_store_ps (lanes + 3 * VectorReverb::kLanes, row3);
     }
 
-    // count values, in batches and then one by one (the lines' runs are rarely aligned).
-    inline void copyValues (float* destination, const float* source, int count) noexcept
+    // And back: four samples' lanes to values i to i + 3 of four lines.
+    inline void transposeOutOfLanes (const float* lanes, float* const* rows, int i) noexcept
     {
-        int i = 0;
-
-        for (; i + kWidth <= count; i += kWidth)
-            Batch::load_unaligned (source + i).store_unaligned (destination + i);
-
-        for (; i < count; ++i)
-            destination[i] = source[i];
+        __m128 row0 = _mm_load_ps (lanes), row1 = _mm_load_ps (lanes + VectorReverb::kLanes);
+        __m128 row2 = _mm_load_ps (lanes + 2 * VectorReverb::kLanes), row3 = _mm_load_ps (lanes + 3 * VectorReverb::kLanes);
+        _MM_TRANSPOSE4_PS (row0, row1, row2, row3);
+        _mm_storeu_ps (rows[0] + i, row0);
+        _mm_storeu_ps (rows[1] + i, row1);
+        _mm_storeu_ps (rows[2] + i, row2);
+        _mm_storeu_ps (rows[3] + i, row3);
     }
 } // namespace
 
@@ -105,10 +105,11 @@ void VectorReverb::Line::setSize (int newSize)
     // A line of no samples has no meaning; rates below about 200 Hz would ask for one.
     newSize = std::max (newSize, 1);
 
-    if (newSize != size())
+    if (newSize != length)
     {
         // A new buffer, so that a shorter line gives the longer one's memory back.
-        buffer = std::vector<float> ((size_t) newSize, 0.0f);
+        buffer = std::vector<float> ((size_t) (newSize + kBatchPadding), 0.0f);
+        length = newSize;
         index = 0;
     }
 
@@ -118,24 +119,6 @@ void VectorReverb::Line::setSize (int newSize)
 void VectorReverb::Line::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
-}
-
-void VectorReverb::Line::read (float* values, int n) const noexcept
-{
-    const auto first = std::min (n, size() - index);
-    copyValues (values, buffer.data() + index, first);
-    copyValues (values + first, buffer.data(), n - first);
-}
-
-void VectorReverb::Line::writeAndAdvance (const float* values, int n) noexcept
-{
-    const auto first = std::min (n, size() - index);
-    copyValues (buffer.data() + index, values, first);
-    copyValues (buffer.data(), values + first, n - first);
-    index += n;
-
-    if (index >= size())
-        index -= size();
 }
 
 //==============================================================================
@@ -236,19 +219,48 @@ void VectorReverb::prepareChunk (int n) noexcept
 }
 
 template <int numLanes>
+int VectorReverb::chunkFor (int remaining) const noexcept
+{
+    auto n = std::min (chunkLength, remaining);
+
+    for (std::size_t c = 0; c < (std::size_t) numLanes; ++c)
+        n = std::min (n, combs[c].untilWrap());
+
+    return n;
+}
+
+template <int numLanes>
 void VectorReverb::runCombs (int n) noexcept
 {
     constexpr std::size_t numBatches = (std::size_t) numLanes / kBatchSize;
-    // Whole batches of samples; the values past n in the last one are worked on and dropped.
+    // Whole batches of samples: the values past n in the last one (read from the slots after the
+    // chunk's, or from the padding) are worked on and dropped.
     const auto rounded = roundUpToBatch (n);
+    std::array<float*, kLanes> slots;
 
-    for (int c = 0; c < numLanes; ++c)
-        combs[(size_t) c].read (combOutputs[(size_t) c].data(), n);
+    for (std::size_t c = 0; c < (std::size_t) numLanes; ++c)
+        slots[c] = combs[c].slots();
+
+    // The outputs, summed across each channel's combs in batches over time.
+    for (std::size_t channel = 0; channel < (std::size_t) numLanes / kNumCombs; ++channel)
+    {
+        auto* const sum = channel == 0 ? wetLeft.data() : wetRight.data();
+
+        for (int i = 0; i < rounded; i += kWidth)
+        {
+            Batch total (0.0f);
+
+            for (std::size_t c = channel * kNumCombs; c < (channel + 1) * kNumCombs; ++c)
+                total = total + Batch::load_unaligned (slots[c] + i);
+
+            total.store_aligned (sum + i);
+        }
+    }
 
     // Into the lanes: per group of four combs and four samples, a 4 x 4 transpose.
     for (std::size_t group = 0; group < numBatches; ++group)
         for (int i = 0; i < rounded; i += kWidth)
-            transpose (&combOutputs[group * kBatchSize][(size_t) i], kMaxChunk, &laneValues[(size_t) i][group * kBatchSize], kLanes);
+            transposeIntoLanes (&slots[group * kBatchSize], i, &laneValues[(size_t) i][group * kBatchSize]);
 
     // Each lane: memory = output (1 - damping) + memory damping, then the line's new value
     // input + memory feedback, each guarded against denormals.
@@ -282,27 +294,20 @@ void VectorReverb::runCombs (int n) noexcept
     for (std::size_t b = 0; b < numBatches; ++b)
         memory[b].store_aligned (combMemory.data() + b * kBatchSize);
 
-    // Out of the lanes, and into the lines.
+    // Out of the lanes into the lines: whole batches of samples by transposes, the rest one by one
+    // (nothing past n is written).
+    const auto whole = n / kWidth * kWidth;
+
     for (std::size_t group = 0; group < numBatches; ++group)
-        for (int i = 0; i < rounded; i += kWidth)
-            transpose (&laneValues[(size_t) i][group * kBatchSize], kLanes, &combInputs[group * kBatchSize][(size_t) i], kMaxChunk);
+        for (int i = 0; i < whole; i += kWidth)
+            transposeOutOfLanes (&laneValues[(size_t) i][group * kBatchSize], &slots[group * kBatchSize], i);
 
-    for (int c = 0; c < numLanes; ++c)
-        combs[(size_t) c].writeAndAdvance (combInputs[(size_t) c].data(), n);
-}
+    for (int i = whole; i < n; ++i)
+        for (std::size_t c = 0; c < (std::size_t) numLanes; ++c)
+            slots[c][i] = laneValues[(size_t) i][c];
 
-void VectorReverb::sumCombs (int first, float* sum, int n) const noexcept
-{
-    // Batches over time; in each, the combs' outputs added in the combs' order from zero.
-    for (int i = 0; i < roundUpToBatch (n); i += kWidth)
-    {
-        Batch total (0.0f);
-
-        for (int c = first; c < first + kNumCombs; ++c)
-            total = total + Batch::load_aligned (combOutputs[(size_t) c].data() + i);
-
-        total.store_aligned (sum + i);
-    }
+    for (std::size_t c = 0; c < (std::size_t) numLanes; ++c)
+        combs[c].advance (n);
 }
 
 void VectorReverb::runAllPasses (int channel, float* samples, int n) noexcept
@@ -356,9 +361,9 @@ void VectorReverb::runAllPasses (int channel, float* samples, int n) noexcept
 //==============================================================================
 void VectorReverb::processStereo (float* const left, float* const right, const int numSamples) noexcept
 {
-    for (int start = 0; start < numSamples; start += chunkLength)
+    for (int start = 0, n = 0; start < numSamples; start += n)
     {
-        const auto n = std::min (chunkLength, numSamples - start);
+        n = chunkFor<kLanes> (numSamples - start);
         float* __restrict l = left + start;
         float* __restrict r = right + start;
 
@@ -367,8 +372,6 @@ void VectorReverb::processStereo (float* const left, float* const right, const i
 
         prepareChunk (n);
         runCombs<kLanes> (n);
-        sumCombs (0, wetLeft.data(), n);
-        sumCombs (kNumCombs, wetRight.data(), n);
         runAllPasses (0, wetLeft.data(), n);
         runAllPasses (1, wetRight.data(), n);
 
@@ -389,9 +392,9 @@ void VectorReverb::processStereo (float* const left, float* const right, const i
 void VectorReverb::processMono (float* const samples, const int numSamples) noexcept
 {
     // One channel: the left combs and all-passes only, and the second wet gain stands still.
-    for (int start = 0; start < numSamples; start += chunkLength)
+    for (int start = 0, n = 0; start < numSamples; start += n)
     {
-        const auto n = std::min (chunkLength, numSamples - start);
+        n = chunkFor<kNumCombs> (numSamples - start);
         float* __restrict s = samples + start;
 
         for (int i = 0; i < n; ++i)
@@ -399,7 +402,6 @@ void VectorReverb::processMono (float* const samples, const int numSamples) noex
 
         prepareChunk (n);
         runCombs<kNumCombs> (n);
-        sumCombs (0, wetLeft.data(), n);
         runAllPasses (0, wetLeft.data(), n);
 
         dryGain.fill (dryGains.data(), n);

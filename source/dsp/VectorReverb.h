@@ -85,19 +85,28 @@ private:
     };
 
     // A circular line whose slot at `index` is read and then rewritten each sample: a delay of
-    // `size` samples.
+    // `length` samples. The buffer holds kBatchPadding slots more, never written, so that a batch
+    // that starts before the end may be loaded whole.
     struct Line
     {
-        std::vector<float> buffer;
-        int index = 0;
+        static constexpr int kBatchPadding = 3;
 
-        int size() const noexcept { return (int) buffer.size(); }
+        std::vector<float> buffer;
+        int length = 0, index = 0;
+
+        int size() const noexcept { return length; }
+        int untilWrap() const noexcept { return length - index; }
+        float* slots() noexcept { return buffer.data() + index; }
         void setSize (int size);
         void clear() noexcept;
 
-        // The next n slots (n <= size) out to values, and values back into them.
-        void read (float* values, int n) const noexcept;
-        void writeAndAdvance (const float* values, int n) noexcept;
+        void advance (int n) noexcept
+        {
+            index += n;
+
+            if (index >= length)
+                index -= length;
+        }
     };
 
     void updateDamping() noexcept;
@@ -107,13 +116,16 @@ private:
     void prepareChunk (int n) noexcept;
 
     // Runs lanes [0, numLanes) of the combs over n samples (input, damping and feedback already in
-    // the scratch arrays), leaving each comb's outputs in combOutputs.
+    // the scratch arrays; n no further than any comb's wrap), and sums each channel's comb outputs
+    // (0 + the eight combs' outputs at each sample, in the combs' order) into wetLeft and, in
+    // stereo, wetRight, for n rounded up to whole batches.
     template <int numLanes>
     void runCombs (int n) noexcept;
 
-    // sum[i] = 0 + the outputs of combs [first, first + 8) at sample i, in the combs' order, for
-    // i up to n rounded up to whole batches (sum holds kMaxChunk values).
-    void sumCombs (int first, float* sum, int n) const noexcept;
+    // The next chunk's length: at most chunkLength and remaining, and no comb of lanes
+    // [0, numLanes) wraps within it, so each comb's slots for the chunk lie side by side.
+    template <int numLanes>
+    int chunkFor (int remaining) const noexcept;
 
     // The four all-passes of a channel over n samples, in place.
     void runAllPasses (int channel, float* samples, int n) noexcept;
@@ -131,8 +143,6 @@ private:
     alignas (16) std::array<float, kMaxChunk> input {}, dampings {}, undampings {}, feedbacks {};
     alignas (16) std::array<float, kMaxChunk> dryGains {}, wetGains1 {}, wetGains2 {};
     alignas (16) std::array<float, kMaxChunk> wetLeft {}, wetRight {};
-    alignas (16) std::array<std::array<float, kMaxChunk>, kLanes> combOutputs {}; // [comb][sample]
-    alignas (16) std::array<std::array<float, kMaxChunk>, kLanes> combInputs {};  // [comb][sample]
-    alignas (16) std::array<std::array<float, kLanes>, kMaxChunk> laneValues {};  // [sample][comb]
+    alignas (16) std::array<std::array<float, kLanes>, kMaxChunk> laneValues {}; // [sample][comb]
 };
 } // namespace morsello
