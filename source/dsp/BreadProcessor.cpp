@@ -41,7 +41,6 @@ struct BlockValues
 {
     float driveGain, driveOffset, driveSmoothing;
     float chorusBaseDelayMs, echoTimeSeconds, echoFeedback;
-    float filterCoefficient;
     double oscillatorIncrement; // cycles per sample
     float sampleRate;           // the rate as the delay positions use it
 };
@@ -56,8 +55,6 @@ BlockValues blockValuesFor (float k1, float k2, double sampleRate) noexcept
     values.chorusBaseDelayMs = k2 * 22.0f + 6.0f;
     values.echoTimeSeconds = k1 * k1 * 0.72f + 0.025f;
     values.echoFeedback = k2 * 0.82f;
-    // Cutoff 70 Hz * 220^k1, as a one-pole coefficient.
-    values.filterCoefficient = 1.0f - std::exp (std::pow (220.0f, k1) * 70.0f * (-6.2831855f) / values.sampleRate);
     values.oscillatorIncrement = ((double) k1 * 2.5 + 0.04) / sampleRate;
     return values;
 }
@@ -241,7 +238,16 @@ void BreadProcessor::process (juce::AudioBuffer<float>& block, BreadState& state
         {
             // Low-pass, morphing through "half the input" (k2 = 0.5) to input minus low-pass.
             auto memory = state.filterMemory;
-            const auto a = values.filterCoefficient;
+
+            // Cutoff 70 Hz * 220^k1, as a one-pole coefficient: worked out when k1 or the rate moved.
+            if (k1 != state.filterCoefficientKnob || state.sampleRate != state.filterCoefficientRate)
+            {
+                state.filterCoefficientKnob = k1;
+                state.filterCoefficientRate = state.sampleRate;
+                state.filterCoefficient = 1.0f - std::exp (std::pow (220.0f, k1) * 70.0f * (-6.2831855f) / values.sampleRate);
+            }
+
+            const auto a = state.filterCoefficient;
 
             runFrame<false, false> (channels, numChannels, numSamples, state, values, k3, nothingShared,
                                     [&] (int channel, float x, int, int)
