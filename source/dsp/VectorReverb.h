@@ -12,14 +12,16 @@ namespace morsello
 // the same denormal guard (+0.1 then -0.1 after each recursion), the same order of every sum,
 // no fused multiply-add.
 //
-// The work is arranged for vector instructions. A block is taken in chunks no longer than the
-// shortest delay, so a chunk's comb outputs and all-pass reads are all already in the lines
-// when it starts:
-// - the combs' outputs are read out of the lines a chunk at a time and summed across the combs
-//   sample by sample in vectors over time (the sums in the combs' order);
+// The work is arranged for vector instructions. A block is taken in chunks of at most 64
+// samples, no longer than the shortest line and ending before any comb's wrap, so a chunk's comb
+// outputs and all-pass reads are all in the lines when it starts, and each comb's slots for it
+// lie side by side:
+// - the combs' outputs are summed across each channel's combs in vectors over time, straight from
+//   the lines (the sums in the combs' order, from zero);
 // - the damping recursions run side by side, one comb per vector lane (16 lanes in stereo, 8 in
-//   mono), a chunk's reads moved into the lanes and its writes moved back out;
-// - the all-passes run over time, a chunk at a time per all-pass.
+//   mono, in SSE2 batches of 4), a chunk's outputs moved into the lanes and its new line values
+//   back out by 4 x 4 transposes;
+// - the all-passes run over time, four samples at a time.
 //
 // setSampleRate() allocates (when the delay lengths change); nothing else does.
 class VectorReverb
