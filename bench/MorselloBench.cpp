@@ -1,5 +1,5 @@
 // Speed of every layer kind and of the whole engine, at 48 kHz stereo in 512-sample
-// blocks, on the vector maths kernels and on the platform's scalar functions (the scalar path)
+// blocks (the chains also in 64- and 16-sample blocks), on the vector maths kernels and on the platform's scalar functions (the scalar path)
 // in the same run. Each kind is set beside its floors: a loop of only the maths-library calls
 // that the kind's formulas make per sample, on the same audio, made one at a time with the scalar
 // functions and a chunk at a time with the vector kernels, so "kind / vector floor" says how much
@@ -42,11 +42,13 @@ const std::string kScalarSuffix = " (scalar maths)", kFloorSuffix = "/floor", kV
 constexpr float kKnob1 = 0.5f, kKnob2 = 0.5f, kKnob3 = 0.5f, kAmount = 1.0f;
 
 //==============================================================================
-// Fresh audio for every block: a second of two sines and noise, handed out block by block.
+// Fresh audio for every block: a second of two sines and noise, handed out block by block (of
+// kBlockSize samples unless told; the second holds a whole number of blocks of 16 and 64 too).
 class BlockFeeder
 {
 public:
-    BlockFeeder() : source (kNumChannels, kBlockSize * kSourceBlocks), block (kNumChannels, kBlockSize)
+    explicit BlockFeeder (int blockSizeToUse = kBlockSize)
+        : blockSize (blockSizeToUse), source (kNumChannels, kBlockSize * kSourceBlocks), block (kNumChannels, blockSize)
     {
         uint32_t noise = 1u;
 
@@ -64,20 +66,22 @@ public:
     juce::AudioBuffer<float>& next() noexcept
     {
         for (int channel = 0; channel < kNumChannels; ++channel)
-            block.copyFrom (channel, 0, source, channel, kBlockSize * position, kBlockSize);
+            block.copyFrom (channel, 0, source, channel, blockSize * position, blockSize);
 
-        position = (position + 1) % kSourceBlocks;
+        position = (position + 1) % (source.getNumSamples() / blockSize);
         return block;
     }
 
 private:
+    int blockSize;
     juce::AudioBuffer<float> source, block;
     int position = 0;
 };
 
-void reportRealTimeFactor (benchmark::State& state)
+void reportRealTimeFactor (benchmark::State& state, int blockSize = kBlockSize)
 {
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * kBlockSize / kSampleRate,
+    state.counters["frames"] = blockSize;
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / kSampleRate,
                                                      benchmark::Counter::kIsRate);
 }
 
@@ -471,6 +475,7 @@ struct ChainCase
     std::vector<LayerCase> layers; // bread 1, filling, bread 2: whose floors make the chain's
     float toast;                   // the finishing stage's tanh (D s) per sample and channel
     Quality quality = Quality::standard;
+    int blockSize = kBlockSize;
 };
 
 std::vector<ChainCase> chainCases()
@@ -511,6 +516,7 @@ std::vector<ChainCase> chainCases()
         { "chain/granular breads around granular", setAll (4, 0, 1.0f, 1.0f), { layer ("bread/granular"), layer ("filling/granular"), layer ("bread/granular") }, 1.0f },
         { "chain/wavefold breads around wavefold", setAll (10, 6, 1.0f, 1.0f), { layer ("bread/wavefold"), layer ("filling/wavefold"), layer ("bread/wavefold") }, 1.0f },
         { "chain/drive breads around wavefold", setAll (1, 6, 1.0f, 1.0f), { layer ("bread/drive"), layer ("filling/wavefold"), layer ("bread/drive") }, 1.0f },
+        { "chain/reverb breads around reverb", setAll (5, 1, 1.0f, 1.0f), { layer ("bread/reverb"), layer ("filling/reverb"), layer ("bread/reverb") }, 1.0f },
     };
 }
 
@@ -528,20 +534,47 @@ std::vector<ChainCase> highQualityChainCases()
     return chains;
 }
 
+// Every chain in both qualities in blocks shorter than the usual 512, where what each block
+// costs regardless of its length weighs most. Named " @16" and so on after the quality.
+constexpr int kShortBlockSizes[] { 64, 16 };
+
+std::vector<ChainCase> shortBlockChainCases()
+{
+    std::vector<ChainCase> chains;
+
+    for (const auto& qualityChains : { chainCases(), highQualityChainCases() })
+    {
+        for (const auto blockSize : kShortBlockSizes)
+        {
+            for (auto chain : qualityChains)
+            {
+                chain.name += " @" + std::to_string (blockSize);
+                chain.blockSize = blockSize;
+                chains.push_back (chain);
+            }
+        }
+    }
+
+    return chains;
+}
+
 void benchmarkChain (benchmark::State& state, const ChainCase& chain, bool scalarMaths, bool bypassed = false)
 {
     // The scalar path (the platform's per-value functions) against the vector kernels, in the
     // same run.
     VectorMath::useScalarPath (scalarMaths);
-    BlockFeeder feeder;
+    BlockFeeder feeder (chain.blockSize);
     auto engine = std::make_unique<MorselloEngine>();
     engine->setQuality (chain.quality);
-    engine->prepare (kSampleRate, kBlockSize, kNumChannels, chain.settings);
+    engine->prepare (kSampleRate, chain.blockSize, kNumChannels, chain.settings);
 
-    // Past the first blocks' ramps, into the steady state (bypassed: past the fade, idle).
-    for (int i = 0; i < 200; ++i)
+    // Past the first blocks' ramps, into the steady state: 200 blocks of 512 samples' worth
+    // (bypassed: past the fade, idle).
+    const auto warmUpBlocks = 200 * kBlockSize / chain.blockSize;
+
+    for (int i = 0; i < warmUpBlocks; ++i)
     {
-        engine->setBypassed (bypassed && i >= 100);
+        engine->setBypassed (bypassed && i >= warmUpBlocks / 2);
         engine->process (feeder.next(), chain.settings);
     }
 
@@ -554,7 +587,7 @@ void benchmarkChain (benchmark::State& state, const ChainCase& chain, bool scala
     }
 
     VectorMath::useScalarPath (false);
-    reportRealTimeFactor (state);
+    reportRealTimeFactor (state, chain.blockSize);
 }
 
 // What the whole chain's formulas force: each layer's floor plus the toast's tanh.
@@ -661,6 +694,9 @@ public:
 
             if (const auto counter = run.counters.find ("subnormal"); counter != run.counters.end())
                 subnormalOutputs[name] = (int) counter->second.value;
+
+            if (const auto counter = run.counters.find ("frames"); counter != run.counters.end())
+                blockSizes[name] = (int) counter->second.value;
         }
     }
 
@@ -675,7 +711,6 @@ public:
 private:
     void printSpeedTable()
     {
-        const auto blockSeconds = kBlockSize / kSampleRate;
         auto field = [] (const char* format, double value, bool known)
         {
             char text[32] = "-";
@@ -706,11 +741,17 @@ private:
             std::printf ("| %s | %.2f | %s | %s | %.0f | %s | %s | %s |\n", name.c_str(), time,
                          field ("%.2f", hasScalar ? scalar->second : 0.0, hasScalar).c_str(),
                          field ("%.2f", hasScalar ? scalar->second / time : 0.0, hasScalar).c_str(),
-                         blockSeconds / (time * 1.0e-6),
+                         blockSizeOf (name) / kSampleRate / (time * 1.0e-6),
                          field ("%.2f", hasFloor ? floor->second : 0.0, hasFloor).c_str(),
                          field ("%.2f", hasVectorFloor ? vectorFloor->second : 0.0, hasVectorFloor).c_str(),
                          field ("%.2f", hasVectorFloor ? time / vectorFloor->second : 0.0, hasVectorFloor).c_str());
         }
+    }
+
+    int blockSizeOf (const std::string& name) const
+    {
+        const auto known = blockSizes.find (name);
+        return known != blockSizes.end() ? known->second : kBlockSize;
     }
 
     static bool endsWith (const std::string& name, const std::string& suffix)
@@ -745,6 +786,7 @@ private:
 
     std::map<std::string, double> microseconds;
     std::map<std::string, int> subnormalOutputs; // of the first timed block, of 1024
+    std::map<std::string, int> blockSizes;       // frames per block, where not kBlockSize
     std::vector<std::string> order;              // as the cases ran: breads, fillings, chains
 };
 } // namespace
@@ -798,10 +840,11 @@ int main (int argc, char** argv)
             ->Unit (benchmark::kMicrosecond);
     }
 
-    for (const auto& chain : highQualityChainCases())
-        benchmark::RegisterBenchmark (chain.name.c_str(), [chain] (benchmark::State& state)
-                                      { benchmarkChain (state, chain, false); })
-            ->Unit (benchmark::kMicrosecond);
+    for (const auto& chains : { highQualityChainCases(), shortBlockChainCases() })
+        for (const auto& chain : chains)
+            benchmark::RegisterBenchmark (chain.name.c_str(), [chain] (benchmark::State& state)
+                                          { benchmarkChain (state, chain, false); })
+                ->Unit (benchmark::kMicrosecond);
 
     // The host's bypass, once faded: the delayed dry signal alone, in the quality that delays it.
     for (const auto& chain : highQualityChainCases())

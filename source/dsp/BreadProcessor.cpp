@@ -44,7 +44,6 @@ struct BlockValues
 {
     float driveGain, driveOffset, driveSmoothing;
     float chorusBaseDelayMs, echoTimeSeconds, echoFeedback;
-    float filterCoefficient;
     double oscillatorIncrement; // cycles per sample
     float sampleRate;           // the rate as the delay positions use it
 };
@@ -59,8 +58,6 @@ BlockValues blockValuesFor (float k1, float k2, double sampleRate) noexcept
     values.chorusBaseDelayMs = k2 * 22.0f + 6.0f;
     values.echoTimeSeconds = k1 * k1 * 0.72f + 0.025f;
     values.echoFeedback = k2 * 0.82f;
-    // Cutoff 70 Hz * 220^k1, as a one-pole coefficient.
-    values.filterCoefficient = 1.0f - std::exp (std::pow (220.0f, k1) * 70.0f * (-6.2831855f) / values.sampleRate);
     values.oscillatorIncrement = ((double) k1 * 2.5 + 0.04) / sampleRate;
     return values;
 }
@@ -240,11 +237,21 @@ void runHighQualityDrive (float* const* channels, int numChannels, int numSample
     }
 }
 // Low-pass, morphing through "half the input" (k2 = 0.5) to input minus low-pass.
-void runFilter (float* const* channels, int numChannels, int numSamples, BreadState& state, const BlockValues& values, float k2, float k3) noexcept
+// Low-pass, morphing through "half the input" (k2 = 0.5) to input minus low-pass.
+void runFilter (float* const* channels, int numChannels, int numSamples, BreadState& state, const BlockValues& values, float k1, float k2, float k3) noexcept
 {
     const auto nothingShared = [] (const ChunkValues&, int, int, int, int) {};
     auto memory = state.filterMemory;
-    const auto a = values.filterCoefficient;
+
+    // Cutoff 70 Hz * 220^k1, as a one-pole coefficient: worked out when k1 or the rate moved.
+    if (k1 != state.filterCoefficientKnob || state.sampleRate != state.filterCoefficientRate)
+    {
+        state.filterCoefficientKnob = k1;
+        state.filterCoefficientRate = state.sampleRate;
+        state.filterCoefficient = 1.0f - std::exp (std::pow (220.0f, k1) * 70.0f * (-6.2831855f) / values.sampleRate);
+    }
+
+    const auto a = state.filterCoefficient;
 
     runFrame<false, false> (channels, numChannels, numSamples, state, values, k3, nothingShared,
                             [&] (int channel, float x, int, int)
@@ -385,7 +392,7 @@ void BreadProcessor::process (juce::AudioBuffer<float>& block, BreadState& state
     switch (kind)
     {
         case BreadType::filter:
-            runFilter (channels, numChannels, numSamples, state, values, k2, k3);
+            runFilter (channels, numChannels, numSamples, state, values, k1, k2, k3);
             break;
 
         case BreadType::drive:

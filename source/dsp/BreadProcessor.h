@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <limits>
 
 namespace morsello
 {
@@ -23,6 +24,9 @@ struct BreadState
     OversampledStage highDrive;           // the drive's oversampler in "high"
     std::array<float, 2> lastDriveArgument {}; // the drive's last argument per channel in "high"
     bool driveArgumentKnown = false;
+    // The filter's one-pole coefficient, and the k1 (NaN: none yet) and rate it was worked out for.
+    float filterCoefficientKnob = std::numeric_limits<float>::quiet_NaN(), filterCoefficient = 0.0f;
+    double filterCoefficientRate = 0.0;
 
     // Sizes both lines to max (4096, 4 s of audio) samples, all zero, for the rate, and the
     // drive's oversampler.

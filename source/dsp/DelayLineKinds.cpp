@@ -528,7 +528,7 @@ std::optional<DelayFrame> delayFrameFor (juce::AudioBuffer<float>& block, const 
 
 void effectkinds::runReverb (juce::AudioBuffer<float>& block, EffectSlot& slot, const EffectKnobs& knobs) noexcept
 {
-    juce::Reverb::Parameters parameters;
+    VectorReverb::Parameters parameters;
     parameters.roomSize = 0.25f + 0.73f * knobs.k1;
     parameters.damping = 1.0f - knobs.k2;
     parameters.wetLevel = 0.55f * knobs.amount;

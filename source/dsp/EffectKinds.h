@@ -17,7 +17,8 @@ void runDelay (juce::AudioBuffer<float>& block, EffectSlot& slot, const EffectKn
 void runLoFi (juce::AudioBuffer<float>& block, EffectSlot& slot, const EffectKnobs& knobs) noexcept;
 void runSmear (juce::AudioBuffer<float>& block, EffectSlot& slot, const EffectKnobs& knobs) noexcept;
 
-// The framework's reverb, whose own wet and dry levels are the whole mix.
+// The slot's reverb (the framework's reverb, worked in vectors), whose own wet and dry levels
+// are the whole mix.
 void runReverb (juce::AudioBuffer<float>& block, EffectSlot& slot, const EffectKnobs& knobs) noexcept;
 
 // On the slot's oscillator and comb lines (TonalKinds.cpp).

@@ -2,6 +2,7 @@
 
 #include "dsp/DelayLine.h"
 #include "dsp/HighQuality.h"
+#include "dsp/VectorReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -96,7 +97,7 @@ struct EffectSlot
     DelayLinesState delayLines;
     LoFiState loFi;
     SmearState smear;
-    juce::Reverb reverb;
+    VectorReverb reverb;
     TonalState tonal;
 
     // Sizes the lines for the rate (delay: max (4096, 4 s); comb: 0.1 s + 8) and the

@@ -6,8 +6,11 @@
 #include "dsp/KindCurves.h"
 #include "dsp/KindOversampling.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace morsello
@@ -26,6 +29,39 @@ constexpr float kKnobThreshold = 0.12f;
 
 // The dry signal of a channel that has no dry copy, one chunk of the finishing stage long.
 constexpr ChunkValues kSilence {};
+
+// A non-finite sample becomes silence and a finite one is held within kInputLimit, in place;
+// returns the largest magnitude that leaves (what the input meter shows), so that the meter
+// needs no second pass over the samples.
+float sanitiseAndMeasure (float* samples, int n) noexcept
+{
+    using Batch = xsimd::batch<float, xsimd::sse2>;
+    constexpr int width = (int) Batch::size;
+    const Batch limit (kInputLimit), largest (std::numeric_limits<float>::max()), silence (0.0f);
+    Batch magnitudes (0.0f);
+    int i = 0;
+
+    // |x| <= the largest float is false for infinities and NaN alike.
+    for (; i + width <= n; i += width)
+    {
+        const auto x = Batch::load_unaligned (samples + i);
+        const auto held = xsimd::select (xsimd::abs (x) <= largest, xsimd::max (xsimd::min (x, limit), -limit), silence);
+        held.store_unaligned (samples + i);
+        magnitudes = xsimd::max (magnitudes, xsimd::abs (held));
+    }
+
+    alignas (16) float lanes[Batch::size];
+    magnitudes.store_aligned (lanes);
+    auto magnitude = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+
+    for (; i < n; ++i)
+    {
+        samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -kInputLimit, kInputLimit) : 0.0f;
+        magnitude = std::max (magnitude, std::abs (samples[i]));
+    }
+
+    return magnitude;
+}
 } // namespace
 
 void MorselloEngine::prepare (double newSampleRate, int maximumBlockSize, int numChannels, const EngineSettings& settings)
@@ -200,14 +236,11 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
     // could overflow a layer's arithmetic into the same state, so it enters at kInputLimit.
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* samples = block.getWritePointer (channel);
+        const auto magnitude = sanitiseAndMeasure (block.getWritePointer (channel), numSamples);
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -kInputLimit, kInputLimit) : 0.0f;
+        if (channel < 2)
+            meters.raise (channel, magnitude);
     }
-
-    for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
-        meters.raise (channel, block.getMagnitude (channel, 0, numSamples));
 
     auto raiseOutputMeters = [&]
     {
@@ -254,7 +287,7 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
 
     toastRamp.setTargetValue (settingsInUse[ParameterIndex::toast]);
     biteRamp.setTargetValue (settingsInUse[ParameterIndex::bite]);
-    outputGainRamp.setTargetValue (outputGainFor (settingsInUse[ParameterIndex::output]));
+    outputGainRamp.setTargetValue (outputGainOf (settingsInUse[ParameterIndex::output]));
 
     const auto guardFired = finish (block);
     blendWithDry (block);
@@ -339,6 +372,18 @@ void MorselloEngine::blendWithDry (juce::AudioBuffer<float>& block) noexcept
     }
 
     bypass.processedShare = share;
+}
+
+// The output gain of a setting in decibels, worked out again only when the setting moved.
+float MorselloEngine::outputGainOf (float decibels) noexcept
+{
+    if (decibels != outputGainDecibels)
+    {
+        outputGainDecibels = decibels;
+        outputGain = outputGainFor (decibels);
+    }
+
+    return outputGain;
 }
 
 // A layer whose memory has turned non-finite would feed the guard non-finite samples in every

@@ -9,6 +9,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 namespace morsello
 {
 // The whole sound of The Morsello: bread 1, the filling and bread 2, then the toast, the dry and
@@ -111,6 +113,7 @@ private:
     void delayDry (juce::AudioBuffer<float>& block) noexcept;
     void alignLayers (juce::AudioBuffer<float>& block) noexcept;
     void toastHighQuality (int channel, float* samples, const float* drive, int n) noexcept;
+    float outputGainOf (float decibels) noexcept;
 
     // finish()'s steps, one chunk at a time, and the per-sample values they hand on.
     struct FinishChunk
@@ -130,6 +133,7 @@ private:
     TransitionState transition;
     LinearRamp biteRamp, outputGainRamp, toastRamp;
     OutputLimiter outputLimiter;
+    float outputGainDecibels = std::numeric_limits<float>::quiet_NaN(), outputGain = 1.0f; // the last one worked out
     LevelMeters meters;
     int guardFirings = 0;
     BypassState bypass;

@@ -379,7 +379,8 @@ TEST_F (Reverb, MonoBlockGetsTheMonoReverb)
 
     juce::Reverb expectedReverb;
     expectedReverb.setSampleRate (kRate);
-    expectedReverb.setParameters (slot->reverb.getParameters());
+    const auto& p = slot->reverb.getParameters();
+    expectedReverb.setParameters ({ p.roomSize, p.damping, p.wetLevel, p.dryLevel, p.width, p.freezeMode });
     auto expected = input;
     expectedReverb.processMono (expected.getWritePointer (0), 4000);
 

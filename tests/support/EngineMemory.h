@@ -29,8 +29,9 @@ inline std::size_t heapInUse() noexcept
 #endif
 }
 
-// The framework's reverb sizes eight combs and four all-passes per channel from tunings given
-// at 44.1 kHz, the second channel's 23 samples longer, in integer arithmetic on the whole rate.
+// The reverb (VectorReverb, sized as the framework's reverb) sizes eight combs and four
+// all-passes per channel from tunings given at 44.1 kHz, the second channel's 23 samples longer,
+// in integer arithmetic on the whole rate.
 inline std::size_t reverbFloats (double sampleRate) noexcept
 {
     constexpr int combTunings[] { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
