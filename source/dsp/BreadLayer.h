@@ -3,6 +3,7 @@
 #include "dsp/BreadProcessor.h"
 #include "dsp/EffectEngine.h"
 #include "dsp/EngineSettings.h"
+#include "dsp/KindOversampling.h"
 
 #include <array>
 
@@ -77,6 +78,17 @@ inline void runBreadLayer (juce::AudioBuffer<float>& block, BreadState& state, E
         EffectEngine::process (block, slot, route->effectKind, { knobs[0], knobs[1], route->k3, knobs[2] });
     else
         BreadProcessor::process (block, state, route->processorKind, knobs);
+}
+
+// A bread layer's kind (its breadType index) oversamples as the kind it runs as, in whichever
+// processor that is.
+constexpr Oversampling breadLayerOversampling (int breadKind) noexcept
+{
+    if ((unsigned int) breadKind >= kBreadRoutes.size())
+        return {};
+
+    const auto& route = kBreadRoutes[(size_t) breadKind];
+    return route.inEffectEngine ? oversampling::of (route.effectKind) : oversampling::of (route.processorKind);
 }
 
 // The delay a bread layer of this kind adds in its quality (the oversampled kinds' in "high").

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DelayLine.h"
+#include "dsp/EffectKind.h"
 #include "dsp/HighQuality.h"
 #include "dsp/VectorReverb.h"
 
@@ -12,23 +13,6 @@
 
 namespace morsello
 {
-// The nine kinds of the shared effect engine. The filling runs its fillingType as the kind; a
-// bread layer runs the kind its breadType names (see kBreadRoutes in BreadLayer.h).
-enum class EffectKind
-{
-    granular = 0,
-    reverb,
-    delay,
-    loFi,
-    smear,
-    ringMod,
-    wavefold,
-    resonator,
-    orbit
-};
-
-inline constexpr int kNumEffectKinds = 9;
-
 // The values a kind runs one block with: its three knobs and its wet amount, all 0..1.
 struct EffectKnobs
 {

@@ -1,10 +1,11 @@
 #pragma once
 
 // Which kinds oversample in "high" and by how much: the one table the oversampled stages are
-// prepared from and every latency function reads (the kinds' own, the bread layers' and the
-// engine's longest chain).
+// prepared from and every latency function reads (the kinds' own, the bread layers' (through
+// breadLayerOversampling in BreadLayer.h) and the engine's longest chain).
 
-#include "dsp/BreadLayer.h"
+#include "dsp/EffectKind.h"
+#include "dsp/EngineSettings.h"
 #include "dsp/HighQuality.h"
 
 namespace morsello::oversampling
@@ -37,16 +38,6 @@ constexpr Oversampling of (EffectKind kind) noexcept
         return kWavefold;
 
     return {};
-}
-
-// A bread layer's kind (its breadType index), in whichever processor it runs.
-constexpr Oversampling ofBreadLayer (int breadKind) noexcept
-{
-    if ((unsigned int) breadKind >= kBreadRoutes.size())
-        return {};
-
-    const auto& route = kBreadRoutes[(size_t) breadKind];
-    return route.inEffectEngine ? of (route.effectKind) : of (route.processorKind);
 }
 
 // The delay, in base-rate samples, of a stage so oversampled (0 for one that is not).

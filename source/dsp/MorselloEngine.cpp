@@ -109,7 +109,7 @@ int MorselloEngine::latencyOf (Quality quality)
     int bread = 0, filling = 0;
 
     for (int kind = 0; kind < kNumBreadTypes; ++kind)
-        bread = std::max (bread, oversampling::latencyOf (oversampling::ofBreadLayer (kind)));
+        bread = std::max (bread, oversampling::latencyOf (breadLayerOversampling (kind)));
 
     for (int kind = 0; kind < kNumFillingTypes; ++kind)
         filling = std::max (filling, oversampling::latencyOf (oversampling::of ((EffectKind) kind)));
