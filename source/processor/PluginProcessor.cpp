@@ -12,6 +12,7 @@ namespace morsello
 const juce::Identifier MorselloAudioProcessor::stateType { "MORSELLO_STATE" };
 const juce::Identifier MorselloAudioProcessor::programProperty { "program" };
 const juce::Identifier MorselloAudioProcessor::qualityProperty { "quality" };
+const juce::Identifier MorselloAudioProcessor::windowSizeProperty { "windowSize" };
 
 namespace
 {
@@ -149,6 +150,10 @@ void MorselloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         if (quality.load() == Quality::high)
             xml->setAttribute (qualityProperty, "high");
 
+        // Likewise the window's size, only when it is not the start size.
+        if (const auto size = getWindowSize(); size != startWindowSize)
+            xml->setAttribute (windowSizeProperty, juce::String (size.width) + "x" + juce::String (size.height));
+
         copyXmlToBinary (*xml, destData);
     }
 }
@@ -170,8 +175,10 @@ void MorselloAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // current program as it is, as they always did.
     const auto savedProgram = programFromText (restored[programProperty].toString());
     const auto savedQuality = restored[qualityProperty].toString() == "high" ? Quality::high : Quality::standard;
+    const auto savedWindowSize = windowSizeFromText (restored[windowSizeProperty].toString());
     replaceParameterState (restored);
     setQuality (savedQuality);
+    setWindowSize (savedWindowSize);
 
     if (savedProgram >= 0 && savedProgram != currentProgram)
     {
@@ -186,6 +193,31 @@ void MorselloAudioProcessor::setQuality (Quality newQuality)
 {
     quality = newQuality;
     setLatencySamples (MorselloEngine::latencyOf (newQuality));
+}
+
+bool MorselloAudioProcessor::isWithinLimits (WindowSize size) noexcept
+{
+    return size.width >= smallestWindowSize.width && size.width <= largestWindowSize.width
+           && size.height >= smallestWindowSize.height && size.height <= largestWindowSize.height;
+}
+
+void MorselloAudioProcessor::setWindowSize (WindowSize newSize) noexcept
+{
+    if (isWithinLimits (newSize))
+        windowSize = packWindowSize (newSize);
+}
+
+MorselloAudioProcessor::WindowSize MorselloAudioProcessor::getWindowSize() const noexcept
+{
+    const auto packed = windowSize.load();
+    return { (int) (packed >> 16), (int) (packed & 0xffffu) };
+}
+
+MorselloAudioProcessor::WindowSize MorselloAudioProcessor::windowSizeFromText (const juce::String& text)
+{
+    const WindowSize size { NumberText::readIndex (text.upToFirstOccurrenceOf ("x", false, false), 4),
+                            NumberText::readIndex (text.fromFirstOccurrenceOf ("x", false, false), 4) };
+    return text.containsChar ('x') && isWithinLimits (size) ? size : startWindowSize;
 }
 
 void MorselloAudioProcessor::announceRestoredValues()
@@ -249,6 +281,7 @@ void MorselloAudioProcessor::replaceParameterState (juce::ValueTree newState)
     // chunk, so the live tree never holds it: a recipe file saved from the tree stays free of it.
     newState.removeProperty (programProperty, nullptr);
     newState.removeProperty (qualityProperty, nullptr);
+    newState.removeProperty (windowSizeProperty, nullptr);
 
     apvts.replaceState (newState);
 }

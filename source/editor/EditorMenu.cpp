@@ -1,0 +1,86 @@
+#include "editor/EditorMenu.h"
+
+#include "editor/QualityMenu.h"
+#include "processor/PluginProcessor.h"
+
+namespace morsello
+{
+namespace
+{
+using WindowSize = MorselloAudioProcessor::WindowSize;
+
+struct SizeItem
+{
+    int id;
+    const char* name;
+    WindowSize size;
+};
+
+// The smallest and largest are the resize limits; the start size is the one a new instance
+// opens at.
+const SizeItem sizeItems[] {
+    { EditorMenu::smallestSize, "smallest", MorselloAudioProcessor::smallestWindowSize },
+    { EditorMenu::startSize, "start size", MorselloAudioProcessor::startWindowSize },
+    { EditorMenu::largestSize, "largest", MorselloAudioProcessor::largestWindowSize },
+};
+} // namespace
+
+EditorMenu::EditorMenu (juce::Component& windowToWatch, MorselloAudioProcessor& owner)
+    : window (windowToWatch), processor (owner)
+{
+    window.addMouseListener (this, false);
+}
+
+EditorMenu::~EditorMenu()
+{
+    window.removeMouseListener (this);
+}
+
+juce::PopupMenu EditorMenu::makeMenu() const
+{
+    juce::PopupMenu menu;
+    QualityMenu::addTo (menu, processor.getQuality());
+
+    menu.addSectionHeader ("window size");
+    const WindowSize present { window.getWidth(), window.getHeight() };
+
+    for (const auto& item : sizeItems)
+        menu.addItem (item.id, juce::String (item.name) + " (" + juce::String (item.size.width) + " x " + juce::String (item.size.height) + ")",
+                      true, present == item.size);
+
+    return menu;
+}
+
+void EditorMenu::choose (int itemId)
+{
+    if (QualityMenu::choose (processor, itemId))
+        return;
+
+    for (const auto& item : sizeItems)
+        if (item.id == itemId)
+            window.setSize (item.size.width, item.size.height);
+}
+
+void EditorMenu::open (bool atMouse)
+{
+    auto options = juce::PopupMenu::Options().withDeletionCheck (window);
+    options = atMouse ? options.withMousePosition()
+                      : options.withTargetScreenArea (window.localAreaToGlobal (juce::Rectangle<int> (0, 0, 1, 1)));
+
+    // The menu may close after the window did; its choice then goes nowhere.
+    makeMenu().showMenuAsync (options,
+                              [this, alive = juce::Component::SafePointer<juce::Component> (&window)] (int itemId)
+                              {
+                                  if (alive != nullptr)
+                                      choose (itemId);
+                              });
+}
+
+void EditorMenu::mouseDown (const juce::MouseEvent& event)
+{
+    // Only the background: a click on a control reaches the control, and this listener hears
+    // only the window's own clicks.
+    if (event.eventComponent == &window && event.mods.isPopupMenu())
+        open (true);
+}
+} // namespace morsello
