@@ -48,6 +48,14 @@ juce::PopupMenu EditorMenu::makeMenu() const
         menu.addItem (item.id, juce::String (item.name) + " (" + juce::String (item.size.width) + " x " + juce::String (item.size.height) + ")",
                       true, present == item.size);
 
+    // Each lock an item, ticked while it is set; picking it sets or clears it.
+    menu.addSectionHeader ("dice locks (the chef's choice leaves these alone)");
+    const auto locks = processor.getDiceLocks();
+
+    for (size_t i = 0; i < kDiceLockNames.size(); ++i)
+        menu.addItem (firstDiceLock + (int) i, juce::String ("lock ") + kDiceLockNames[i].text, true,
+                      isLocked (locks, kDiceLockNames[i].lock));
+
     return menu;
 }
 
@@ -59,6 +67,9 @@ void EditorMenu::choose (int itemId)
     for (const auto& item : sizeItems)
         if (item.id == itemId)
             window.setSize (item.size.width, item.size.height);
+
+    if (const auto lock = itemId - firstDiceLock; lock >= 0 && lock < (int) kDiceLockNames.size())
+        processor.setDiceLocks (processor.getDiceLocks() ^ bitOf (kDiceLockNames[(size_t) lock].lock));
 }
 
 void EditorMenu::open (bool atMouse)

@@ -13,6 +13,7 @@ const juce::Identifier MorselloAudioProcessor::stateType { "MORSELLO_STATE" };
 const juce::Identifier MorselloAudioProcessor::programProperty { "program" };
 const juce::Identifier MorselloAudioProcessor::qualityProperty { "quality" };
 const juce::Identifier MorselloAudioProcessor::windowSizeProperty { "windowSize" };
+const juce::Identifier MorselloAudioProcessor::diceLocksProperty { "diceLocks" };
 
 namespace
 {
@@ -154,6 +155,10 @@ void MorselloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         if (const auto size = getWindowSize(); size != startWindowSize)
             xml->setAttribute (windowSizeProperty, juce::String (size.width) + "x" + juce::String (size.height));
 
+        // And the dice locks, only when any is set.
+        if (const auto locks = diceLocks.load(); locks != 0)
+            xml->setAttribute (diceLocksProperty, diceLocksToText (locks));
+
         copyXmlToBinary (*xml, destData);
     }
 }
@@ -176,9 +181,11 @@ void MorselloAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto savedProgram = programFromText (restored[programProperty].toString());
     const auto savedQuality = restored[qualityProperty].toString() == "high" ? Quality::high : Quality::standard;
     const auto savedWindowSize = windowSizeFromText (restored[windowSizeProperty].toString());
+    const auto savedDiceLocks = diceLocksFromText (restored[diceLocksProperty].toString());
     replaceParameterState (restored);
     setQuality (savedQuality);
     setWindowSize (savedWindowSize);
+    setDiceLocks (savedDiceLocks);
 
     if (savedProgram >= 0 && savedProgram != currentProgram)
     {
@@ -282,6 +289,7 @@ void MorselloAudioProcessor::replaceParameterState (juce::ValueTree newState)
     newState.removeProperty (programProperty, nullptr);
     newState.removeProperty (qualityProperty, nullptr);
     newState.removeProperty (windowSizeProperty, nullptr);
+    newState.removeProperty (diceLocksProperty, nullptr);
 
     apvts.replaceState (newState);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/MorselloEngine.h"
+#include "processor/DiceLocks.h"
 #include "processor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -104,6 +105,13 @@ public:
     void setWindowSize (WindowSize newSize) noexcept;
     WindowSize getWindowSize() const noexcept;
 
+    // The parts of a recipe that the chef's choice leaves alone (processor/DiceLocks.h), kept
+    // per instance. The host chunk keeps them as the root attribute below, written only when any
+    // is set; a chunk without it locks nothing.
+    static const juce::Identifier diceLocksProperty;
+    void setDiceLocks (DiceLocks newLocks) noexcept { diceLocks = newLocks; }
+    DiceLocks getDiceLocks() const noexcept { return diceLocks.load(); }
+
     // The parameters, as the editor's attachments and the recipe files use them.
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
     const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return apvts; }
@@ -147,6 +155,7 @@ private:
     std::atomic<Quality> quality { Quality::standard };
     // Width and height in one word (width in the high half), so a host save on another thread
     // never reads half of a change.
+    std::atomic<DiceLocks> diceLocks { 0 };
     std::atomic<std::uint32_t> windowSize { packWindowSize (startWindowSize) };
     static constexpr std::uint32_t packWindowSize (WindowSize size) noexcept
     {

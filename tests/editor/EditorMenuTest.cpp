@@ -3,6 +3,7 @@
 
 #include "support/EditorFixture.h"
 
+#include "recipes/ChefsChoice.h"
 #include "support/HostChunks.h"
 #include "support/OnScreen.h"
 
@@ -65,7 +66,7 @@ protected:
 TEST_F (EditorMenuTest, GroupsItsPartsAndTheBackgroundHintsAtIt)
 {
     const auto menu = editor->getMenu().makeMenu();
-    EXPECT_EQ (headersOf (menu), juce::StringArray ({ "quality", "window size" }));
+    EXPECT_EQ (headersOf (menu), juce::StringArray ({ "quality", "window size", "dice locks (the chef's choice leaves these alone)" }));
     EXPECT_EQ (editor->getTooltip(), "right-click for options");
 
     pick ("high");
@@ -107,6 +108,35 @@ TEST_F (EditorMenuTest, SizeEntriesSetTheSizeKeptThroughAReopenAndAChunk)
     pick ("start size");
     MorselloAudioProcessor fresh;
     EXPECT_EQ (chunkOf (processor), chunkOf (fresh));
+}
+
+// A lock picked in the menu is ticked, and the dice button then keeps that part: the toast stays
+// while bite gets what an unlocked instance's dice give from the same generator state. Picked
+// again, the lock goes.
+TEST_F (EditorMenuTest, DiceLockEntriesToggleAndTheDiceKeepTheLockedPart)
+{
+    const auto menu = editor->getMenu().makeMenu();
+    EXPECT_TRUE (headersOf (menu).contains ("dice locks (the chef's choice leaves these alone)"));
+    EXPECT_FALSE (itemStarting (menu, "lock toast").ticked);
+
+    pick ("lock toast");
+    EXPECT_TRUE (itemStarting (editor->getMenu().makeMenu(), "lock toast").ticked);
+    EXPECT_EQ (processor.getDiceLocks(), bitOf (DiceLock::toast));
+
+    MorselloAudioProcessor twin;
+    processor.getRandomGenerator().seed (77u);
+    twin.getRandomGenerator().seed (77u);
+    const auto toastBefore = raw ("toast");
+
+    access->diceButton.triggerClick();
+    runQueuedMessages();
+    ChefsChoice::randomise (twin);
+
+    EXPECT_EQ (raw ("toast"), toastBefore);
+    EXPECT_EQ (raw ("bite"), twin.getParameterTree().getRawParameterValue ("bite")->load());
+
+    pick ("lock toast");
+    EXPECT_EQ (processor.getDiceLocks(), 0u);
 }
 
 // On the screen: Shift+F10 with a control focused, and a screen reader's "show menu" on the

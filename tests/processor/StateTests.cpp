@@ -506,7 +506,28 @@ TEST (StateChunk, WindowSizeIsWrittenOnlyWhenNotTheStartAndReadOnlyWithinTheLimi
     }
 }
 
-// A chunk of version 1.0.0, which has none of the instance's own settings (window size), resets
+// The dice locks travel as one root attribute, only when any is set; a chunk without it, or with
+// words that name no lock, locks nothing more than it names.
+TEST (StateChunk, DiceLocksAreWrittenOnlyWhenAnyIsSet)
+{
+    MorselloAudioProcessor fresh, locked;
+    locked.setDiceLocks (bitOf (DiceLock::kinds) | bitOf (DiceLock::toast));
+    const auto chunk = chunkOf (locked);
+    EXPECT_EQ (juce::parseXML (xmlTextOf (chunk))->getStringAttribute ("diceLocks"), "kinds toast");
+
+    MorselloAudioProcessor reopened;
+    restore (reopened, chunk);
+    EXPECT_EQ (reopened.getDiceLocks(), locked.getDiceLocks());
+
+    locked.setDiceLocks (0);
+    EXPECT_EQ (chunkOf (locked), chunkOf (fresh));
+
+    restore (reopened, chunkAround ("<MORSELLO_STATE diceLocks=\"bite crust Toast  breadMode\"/>"));
+    EXPECT_EQ (reopened.getDiceLocks(), bitOf (DiceLock::bite) | bitOf (DiceLock::breadMode));
+}
+
+// A chunk of version 1.0.0, which has none of the instance's own settings (window size, dice
+// locks), resets
 // each of them to its default.
 TEST (StateChunk, ChunkFromVersion100ResetsTheInstanceSettings)
 {
@@ -515,8 +536,10 @@ TEST (StateChunk, ChunkFromVersion100ResetsTheInstanceSettings)
 
     MorselloAudioProcessor processor;
     processor.setWindowSize ({ 1672, 941 });
+    processor.setDiceLocks (bitOf (DiceLock::kinds));
     restore (processor, chunk);
 
     EXPECT_EQ (processor.getWindowSize(), MorselloAudioProcessor::startWindowSize);
+    EXPECT_EQ (processor.getDiceLocks(), 0u);
 }
 } // namespace
