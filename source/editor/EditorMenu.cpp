@@ -3,6 +3,8 @@
 #include "editor/QualityMenu.h"
 #include "processor/PluginProcessor.h"
 
+#include <tuple>
+
 namespace morsello
 {
 namespace
@@ -48,6 +50,20 @@ juce::PopupMenu EditorMenu::makeMenu() const
         menu.addItem (item.id, juce::String (item.name) + " (" + juce::String (item.size.width) + " x " + juce::String (item.size.height) + ")",
                       true, present == item.size);
 
+    // Undo and redo name the step they take back or again, greyed when there is none.
+    menu.addSectionHeader ("undo");
+    const auto& history = processor.getHistory();
+
+    for (const auto& [id, verb, name, key] : { std::tuple { (int) undo, "undo", history.getUndoName(), "Ctrl+Z" },
+                                               std::tuple { (int) redo, "redo", history.getRedoName(), "Ctrl+Shift+Z" } })
+    {
+        juce::PopupMenu::Item item (name.isEmpty() ? juce::String (verb) : juce::String (verb) + " " + name);
+        item.itemID = id;
+        item.isEnabled = name.isNotEmpty();
+        item.shortcutKeyDescription = key;
+        menu.addItem (std::move (item));
+    }
+
     // Each lock an item, ticked while it is set; picking it sets or clears it.
     menu.addSectionHeader ("dice locks (the chef's choice leaves these alone)");
     const auto locks = processor.getDiceLocks();
@@ -67,6 +83,11 @@ void EditorMenu::choose (int itemId)
     for (const auto& item : sizeItems)
         if (item.id == itemId)
             window.setSize (item.size.width, item.size.height);
+
+    if (itemId == undo)
+        processor.getHistory().undo();
+    else if (itemId == redo)
+        processor.getHistory().redo();
 
     if (const auto lock = itemId - firstDiceLock; lock >= 0 && lock < (int) kDiceLockNames.size())
         processor.setDiceLocks (processor.getDiceLocks() ^ bitOf (kDiceLockNames[(size_t) lock].lock));

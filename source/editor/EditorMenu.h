@@ -8,8 +8,8 @@ class MorselloAudioProcessor;
 
 // The window's menu, opened by a right click on the window's background (not on a control), by
 // Shift+F10 while the window has keyboard focus, and by a screen reader's "show
-// menu" action on the window. Its parts, each under a header: quality, window size, dice
-// locks.
+// menu" action on the window. Its parts, each under a header: quality, window size, undo and
+// redo, dice locks.
 class EditorMenu final : private juce::MouseListener
 {
 public:
@@ -24,6 +24,8 @@ public:
         smallestSize = 100,
         startSize,
         largestSize,
+        undo = 200,
+        redo,
         firstDiceLock = 300, // one per lock, in the order of kDiceLockNames
     };
 

@@ -125,6 +125,20 @@ bool MorselloAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Ctrl+Z and Ctrl+Shift+Z (Cmd on macOS), whatever the letter's case.
+    const auto mods = key.getModifiers();
+
+    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z' && mods.isCommandDown()
+        && ! mods.isAltDown())
+    {
+        if (mods.isShiftDown())
+            processor.getHistory().redo();
+        else
+            processor.getHistory().undo();
+
+        return true;
+    }
+
     return false;
 }
 

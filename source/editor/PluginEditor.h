@@ -36,7 +36,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Shift+F10 opens the window's menu; keys the focused control leaves unused
+    // Shift+F10 opens the window's menu, Ctrl+Z undoes and Ctrl+Shift+Z redoes; keys the focused control leaves unused
     // come here.
     bool keyPressed (const juce::KeyPress&) override;
 

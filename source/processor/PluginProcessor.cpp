@@ -37,6 +37,8 @@ MorselloAudioProcessor::MorselloAudioProcessor()
         jassert (rawParameters[i] != nullptr);
     }
 
+    // The start values are no user's step.
+    const EditHistory::Pause pause (history);
     applyFactoryRecipe (0);
 }
 
@@ -339,7 +341,12 @@ int MorselloAudioProcessor::getCurrentProgram()
     return currentProgram;
 }
 // The host's own selection: it already shows this program, so it is not told of it again.
-void MorselloAudioProcessor::setCurrentProgram (int index) { setRecipe (index); }
+void MorselloAudioProcessor::setCurrentProgram (int index)
+{
+    // The host's program list: not a step of the user's undo history.
+    const EditHistory::Pause pause (history);
+    setRecipe (index);
+}
 
 const juce::String MorselloAudioProcessor::getProgramName (int index)
 {

@@ -2,6 +2,7 @@
 
 #include "dsp/MorselloEngine.h"
 #include "processor/DiceLocks.h"
+#include "processor/EditHistory.h"
 #include "processor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -122,6 +123,9 @@ public:
     // The engine, for inspection between blocks.
     const MorselloEngine& getEngine() const noexcept { return engine; }
 
+    // The undo history of the user's changes in the editor (message thread only).
+    EditHistory& getHistory() noexcept { return history; }
+
     // The generator behind the chef's choice; seeded from the system when the instance is made.
     std::mt19937& getRandomGenerator() noexcept { return randomGenerator; }
 
@@ -147,6 +151,7 @@ private:
     juce::AudioProcessorValueTreeState apvts;
     MorselloEngine engine;
     std::mt19937 randomGenerator;
+    EditHistory history { *this };
     // Set by the recipes on the message thread and by state restores, which some hosts make
     // from threads of their own; read by host saves on any thread.
     std::atomic<int> currentProgram { 0 };

@@ -4,8 +4,14 @@
 #include "support/EditorFixture.h"
 
 #include "recipes/ChefsChoice.h"
+#include "editor/RecipeDialogs.h"
+#include "processor/programs/FactoryRecipes.h"
+#include "support/GestureRecorder.h"
 #include "support/HostChunks.h"
+#include "support/ParameterValues.h"
 #include "support/OnScreen.h"
+
+#include <functional>
 
 using namespace morsello;
 
@@ -66,7 +72,7 @@ protected:
 TEST_F (EditorMenuTest, GroupsItsPartsAndTheBackgroundHintsAtIt)
 {
     const auto menu = editor->getMenu().makeMenu();
-    EXPECT_EQ (headersOf (menu), juce::StringArray ({ "quality", "window size", "dice locks (the chef's choice leaves these alone)" }));
+    EXPECT_EQ (headersOf (menu), juce::StringArray ({ "quality", "window size", "undo", "dice locks (the chef's choice leaves these alone)" }));
     EXPECT_EQ (editor->getTooltip(), "right-click for options");
 
     pick ("high");
@@ -139,6 +145,142 @@ TEST_F (EditorMenuTest, DiceLockEntriesToggleAndTheDiceKeepTheLockedPart)
     EXPECT_EQ (processor.getDiceLocks(), 0u);
 }
 
+// A drag on a control as the mouse makes it: down at its centre, two moves up, release.
+void drag (juce::Component& control)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto start = control.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (float dy)
+    {
+        return juce::MouseEvent (source, start.translated (0.0f, dy), juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &control, &control, now, start, now, 1, dy != 0.0f);
+    };
+
+    control.mouseDown (event (0.0f));
+    control.mouseDrag (event (-20.0f));
+    control.mouseDrag (event (-40.0f));
+    control.mouseUp (event (-40.0f));
+}
+
+// Each kind of change a user makes in the window is one step, named in the menu; undo and redo
+// from the menu set every value back and again, one host gesture per parameter that moves.
+TEST_F (EditorMenuTest, EachUserChangeIsOneStepThatUndoAndRedoSetAsAUserWould)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::String undoEntry;
+    };
+
+    const Case cases[] {
+        { "knob drag", [this] { drag (access->toastKnob); }, "undo toast" },
+        { "kind menu", [this] { access->fillingBox.setSelectedId (4); }, "undo filling type" },
+        { "mode button", [this] { access->freeButton.triggerClick(); }, "undo bread mode" },
+        { "recipe box", [this] { access->recipeBox.setSelectedId (6); },
+          juce::String ("undo recipe '") + kFactoryRecipes[5].name + "'" },
+        { "next recipe", [this] { access->nextButton.triggerClick(); },
+          juce::String ("undo recipe '") + kFactoryRecipes[6].name + "'" },
+        { "dice", [this] { access->diceButton.triggerClick(); }, "undo chef's choice" },
+    };
+
+    GestureRecorder recorder;
+    processor.addListener (&recorder);
+
+    for (const auto& c : cases)
+    {
+        const auto before = parameterValues (processor);
+        c.change();
+        runQueuedMessages();
+        const auto after = parameterValues (processor);
+        ASSERT_NE (before, after) << c.what;
+
+        auto undo = itemStarting (editor->getMenu().makeMenu(), "undo");
+        EXPECT_EQ (undo.text, c.undoEntry) << c.what;
+        EXPECT_TRUE (undo.enabled) << c.what;
+        EXPECT_EQ (itemStarting (editor->getMenu().makeMenu(), "redo").text, "redo") << c.what;
+        EXPECT_FALSE (itemStarting (editor->getMenu().makeMenu(), "redo").enabled) << c.what;
+
+        // Undo: the values before, each parameter that moves as one complete gesture.
+        recorder.events.clear();
+        pick ("undo");
+        EXPECT_EQ (parameterValues (processor), before) << c.what;
+        int moved = 0;
+
+        for (size_t i = 0; i < before.size(); ++i)
+            moved += before[i] != after[i] ? 1 : 0;
+
+        EXPECT_EQ (recorder.events.size(), 3 * moved) << c.what;
+
+        for (int e = 0; e < recorder.events.size(); e += 3)
+            EXPECT_TRUE (recorder.events[e].startsWith ("begin") && recorder.events[e + 2].startsWith ("end")) << c.what;
+
+        EXPECT_EQ (itemStarting (editor->getMenu().makeMenu(), "redo").text, "redo" + c.undoEntry.substring (4)) << c.what;
+
+        pick ("redo");
+        EXPECT_EQ (parameterValues (processor), after) << c.what;
+        runQueuedMessages();
+        EXPECT_EQ (itemStarting (editor->getMenu().makeMenu(), "undo").text, c.undoEntry) << c.what << ": redo is no new step";
+    }
+
+    processor.removeListener (&recorder);
+}
+
+// A recipe file loaded is one step named after the file; a damaged one makes none.
+TEST_F (EditorMenuTest, ARecipeFileLoadedIsOneStep)
+{
+    const juce::File good (MORSELLO_TEST_FIXTURE_DIR "/recipe-1.0.0.morsellopreset");
+    const auto before = parameterValues (processor);
+    ASSERT_TRUE (RecipeDialogs::loadAsStep (processor, good).succeeded());
+    const auto after = parameterValues (processor);
+    ASSERT_NE (before, after);
+
+    const juce::TemporaryFile damaged (".morsellopreset");
+    ASSERT_TRUE (damaged.getFile().replaceWithText ("<MORSELLO_STATE><PARAM id=\"toast\""));
+    EXPECT_FALSE (RecipeDialogs::loadAsStep (processor, damaged.getFile()).succeeded());
+    runQueuedMessages();
+
+    EXPECT_EQ (itemStarting (editor->getMenu().makeMenu(), "undo").text, "undo recipe file 'recipe-1.0.0'");
+    pick ("undo");
+    EXPECT_EQ (parameterValues (processor), before);
+    EXPECT_FALSE (processor.getHistory().canUndo());
+    pick ("redo");
+    EXPECT_EQ (parameterValues (processor), after);
+}
+
+// Changes from the host (automation, its program list, a restored chunk) are no steps and leave
+// the history as it is; the history keeps the last hundred steps.
+TEST_F (EditorMenuTest, HostChangesAreNoStepsAndTheHistoryIsBounded)
+{
+    access->fillingBox.setSelectedId (3);
+    runQueuedMessages();
+    const auto chunk = chunkOf (processor);
+
+    processor.getParameterTree().getParameter ("bite")->setValue (0.9f); // automation
+    processor.setCurrentProgram (7);
+    restore (processor, chunk);
+    runQueuedMessages();
+
+    EXPECT_EQ (itemStarting (editor->getMenu().makeMenu(), "undo").text, "undo filling type");
+    EXPECT_TRUE (processor.getHistory().undo());
+    EXPECT_FALSE (processor.getHistory().canUndo());
+
+    for (int i = 0; i < 105; ++i)
+    {
+        processor.setParameterValue ("toast", 0.2f + 0.005f * (float) i);
+        runQueuedMessages();
+    }
+
+    int undone = 0;
+
+    while (processor.getHistory().undo())
+        ++undone;
+
+    EXPECT_EQ (undone, 100);
+    EXPECT_NEAR (raw ("toast"), 0.2f + 0.005f * 4.0f, 1.0e-6f);
+}
+
 // On the screen: Shift+F10 with a control focused, and a screen reader's "show menu" on the
 // window, open the menu; an entry picked there is applied.
 class EditorMenuOnScreen : public EditorMenuTest
@@ -182,5 +324,17 @@ TEST_F (EditorMenuOnScreen, OpensFromTheKeyboardAndAScreenReader)
     item->getActions().invoke (juce::AccessibilityActionType::press);
     runQueuedMessages();
     EXPECT_EQ (processor.getQuality(), Quality::high);
+
+    // Ctrl+Z and Ctrl+Shift+Z with a control focused.
+    const auto toast = raw ("toast");
+    access->toastKnob.grabKeyboardFocus();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+    runQueuedMessages();
+    const auto raised = raw ("toast");
+    ASSERT_NE (raised, toast);
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (raw ("toast"), toast);
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (raw ("toast"), raised);
 }
 } // namespace
