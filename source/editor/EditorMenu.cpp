@@ -64,6 +64,12 @@ juce::PopupMenu EditorMenu::makeMenu() const
         menu.addItem (std::move (item));
     }
 
+    // The compare slots: the switch names the active slot, the copy goes from it to the other.
+    menu.addSectionHeader ("compare");
+    const auto bActive = processor.getCompareSlots().isBActive();
+    menu.addItem (compareSwitch, bActive ? "compare: A / B (B active, switch to A)" : "compare: A / B (A active, switch to B)");
+    menu.addItem (compareCopy, bActive ? "copy B to A" : "copy A to B");
+
     // Each lock an item, ticked while it is set; picking it sets or clears it.
     menu.addSectionHeader ("dice locks (the chef's choice leaves these alone)");
     const auto locks = processor.getDiceLocks();
@@ -83,6 +89,15 @@ void EditorMenu::choose (int itemId)
     for (const auto& item : sizeItems)
         if (item.id == itemId)
             window.setSize (item.size.width, item.size.height);
+
+    if (itemId == compareSwitch)
+    {
+        auto& slots = processor.getCompareSlots();
+        slots.switchSlots();
+        processor.getHistory().nameStep (slots.isBActive() ? "switch to B" : "switch to A");
+    }
+    else if (itemId == compareCopy)
+        processor.getCompareSlots().copyActiveToOther();
 
     if (itemId == undo)
         processor.getHistory().undo();

@@ -9,7 +9,7 @@ class MorselloAudioProcessor;
 // The window's menu, opened by a right click on the window's background (not on a control), by
 // Shift+F10 while the window has keyboard focus, and by a screen reader's "show
 // menu" action on the window. Its parts, each under a header: quality, window size, undo and
-// redo, dice locks.
+// redo, compare, dice locks.
 class EditorMenu final : private juce::MouseListener
 {
 public:
@@ -26,6 +26,8 @@ public:
         largestSize,
         undo = 200,
         redo,
+        compareSwitch = 250,
+        compareCopy,
         firstDiceLock = 300, // one per lock, in the order of kDiceLockNames
     };
 

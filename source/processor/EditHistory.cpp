@@ -13,7 +13,7 @@ EditHistory::~EditHistory()
     cancelPendingUpdate();
 }
 
-std::vector<float> EditHistory::read() const
+std::vector<float> EditHistory::readValues (const juce::AudioProcessor& processor)
 {
     std::vector<float> values;
 
@@ -26,6 +26,11 @@ std::vector<float> EditHistory::read() const
 void EditHistory::apply (const std::vector<float>& values)
 {
     const Pause pause (*this);
+    setValuesAsUser (processor, values);
+}
+
+void EditHistory::setValuesAsUser (juce::AudioProcessor& processor, const std::vector<float>& values)
+{
     const auto& parameters = processor.getParameters();
 
     for (int i = 0; i < parameters.size() && (size_t) i < values.size(); ++i)

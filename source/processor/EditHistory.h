@@ -48,6 +48,12 @@ public:
     bool undo();
     bool redo();
 
+    // Every parameter's normalised value, in host order.
+    static std::vector<float> readValues (const juce::AudioProcessor&);
+
+    // Sets every parameter to `values` as a user would: one gesture per parameter that moves.
+    static void setValuesAsUser (juce::AudioProcessor&, const std::vector<float>& values);
+
     // While one of these lives, the plug-in's own gestures are no steps (the host's choice of a
     // program applies a recipe with gestures).
     struct Pause
@@ -64,7 +70,7 @@ private:
         std::vector<float> before, after; // every parameter's normalised value
     };
 
-    std::vector<float> read() const;
+    std::vector<float> read() const { return readValues (processor); }
     void apply (const std::vector<float>& values);
     bool isListening() const;
     juce::String nameOf (const Step&) const;

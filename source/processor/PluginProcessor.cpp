@@ -189,6 +189,9 @@ void MorselloAudioProcessor::setStateInformation (const void* data, int sizeInBy
     setWindowSize (savedWindowSize);
     setDiceLocks (savedDiceLocks);
 
+    // The restored values are slot A's, and B starts equal to them (the chunk holds no slots).
+    compareSlots.reset();
+
     if (savedProgram >= 0 && savedProgram != currentProgram)
     {
         currentProgram = savedProgram;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/MorselloEngine.h"
+#include "processor/CompareSlots.h"
 #include "processor/DiceLocks.h"
 #include "processor/EditHistory.h"
 #include "processor/Parameters.h"
@@ -126,6 +127,9 @@ public:
     // The undo history of the user's changes in the editor (message thread only).
     EditHistory& getHistory() noexcept { return history; }
 
+    // The A/B compare slots (message thread only; not in the host's chunk).
+    CompareSlots& getCompareSlots() noexcept { return compareSlots; }
+
     // The generator behind the chef's choice; seeded from the system when the instance is made.
     std::mt19937& getRandomGenerator() noexcept { return randomGenerator; }
 
@@ -152,6 +156,7 @@ private:
     MorselloEngine engine;
     std::mt19937 randomGenerator;
     EditHistory history { *this };
+    CompareSlots compareSlots { *this };
     // Set by the recipes on the message thread and by state restores, which some hosts make
     // from threads of their own; read by host saves on any thread.
     std::atomic<int> currentProgram { 0 };

@@ -72,7 +72,7 @@ protected:
 TEST_F (EditorMenuTest, GroupsItsPartsAndTheBackgroundHintsAtIt)
 {
     const auto menu = editor->getMenu().makeMenu();
-    EXPECT_EQ (headersOf (menu), juce::StringArray ({ "quality", "window size", "undo", "dice locks (the chef's choice leaves these alone)" }));
+    EXPECT_EQ (headersOf (menu), juce::StringArray ({ "quality", "window size", "undo", "compare", "dice locks (the chef's choice leaves these alone)" }));
     EXPECT_EQ (editor->getTooltip(), "right-click for options");
 
     pick ("high");
@@ -247,6 +247,52 @@ TEST_F (EditorMenuTest, ARecipeFileLoadedIsOneStep)
     EXPECT_FALSE (processor.getHistory().canUndo());
     pick ("redo");
     EXPECT_EQ (parameterValues (processor), after);
+}
+
+// Compare: A is active at the start and B equals it. A switch sets the other slot's values as one
+// undo step, one gesture per parameter that moves; a copy fills the other slot with the active
+// one's; a restored chunk (the 1.0.0 fixture) fills A and leaves B equal to it.
+TEST_F (EditorMenuTest, CompareSwitchesBetweenTwoSlotsAndCopies)
+{
+    const auto a = parameterValues (processor);
+    pick ("compare: A / B (A active");
+    runQueuedMessages();
+    EXPECT_TRUE (processor.getCompareSlots().isBActive());
+    EXPECT_EQ (parameterValues (processor), a);
+
+    access->fillingBox.setSelectedId (5);
+    runQueuedMessages();
+    drag (access->toastKnob);
+    runQueuedMessages();
+    const auto b = parameterValues (processor);
+    ASSERT_NE (a, b);
+
+    GestureRecorder recorder;
+    processor.addListener (&recorder);
+    pick ("compare: A / B (B active");
+    runQueuedMessages();
+    processor.removeListener (&recorder);
+
+    EXPECT_FALSE (processor.getCompareSlots().isBActive());
+    EXPECT_EQ (parameterValues (processor), a);
+    EXPECT_EQ (recorder.events, GestureRecorder::gesturesFor ({ "fillingType", "toast" }));
+    EXPECT_EQ (itemStarting (editor->getMenu().makeMenu(), "undo").text, "undo switch to A");
+
+    pick ("compare: A / B");
+    EXPECT_EQ (parameterValues (processor), b);
+    pick ("copy B to A");
+    pick ("compare: A / B");
+    EXPECT_FALSE (processor.getCompareSlots().isBActive());
+    EXPECT_EQ (parameterValues (processor), b);
+
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (MORSELLO_TEST_FIXTURE_DIR "/host-state-1.0.0.chunk").loadFileAsData (chunk));
+    pick ("compare: A / B");
+    restore (processor, chunk);
+    EXPECT_FALSE (processor.getCompareSlots().isBActive());
+    const auto restored = parameterValues (processor);
+    pick ("compare: A / B");
+    EXPECT_EQ (parameterValues (processor), restored);
 }
 
 // Changes from the host (automation, its program list, a restored chunk) are no steps and leave
