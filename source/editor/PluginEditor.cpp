@@ -104,11 +104,50 @@ void MorselloAudioProcessorEditor::setUpWindow()
     // knob's text box, a menu's label) with this look and feel's colours.
     setLookAndFeel (&editorLookAndFeel);
 
-    // The start size is set as it is; only later resizing keeps the fixed ratio.
+    // The window opens at the size the instance's last window had (the start size for a new
+    // instance), set as it is; only later resizing keeps the fixed ratio. Read before the
+    // resizer exists, whose first layout would otherwise record its own size.
+    const auto openingSize = processor.getWindowSize();
     setResizable (true, true);
-    setResizeLimits (1170, 658, designWidth, designHeight);
+    setResizeLimits (MorselloAudioProcessor::smallestWindowSize.width, MorselloAudioProcessor::smallestWindowSize.height,
+                     designWidth, designHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
-    setSize (1254, 706);
+    setSize (openingSize.width, openingSize.height);
+
+    setTooltip (EditorMenu::hint);
+}
+
+bool MorselloAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        menu.open (false);
+        return true;
+    }
+
+    // Ctrl+Z and Ctrl+Shift+Z (Cmd on macOS), whatever the letter's case.
+    const auto mods = key.getModifiers();
+
+    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z' && mods.isCommandDown()
+        && ! mods.isAltDown())
+    {
+        if (mods.isShiftDown())
+            processor.getHistory().redo();
+        else
+            processor.getHistory().undo();
+
+        return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MorselloAudioProcessorEditor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::unspecified,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [this]
+                                                { menu.open (false); }));
 }
 
 std::unique_ptr<juce::ComponentTraverser> MorselloAudioProcessorEditor::createFocusTraverser()
@@ -141,6 +180,10 @@ void MorselloAudioProcessorEditor::resized()
 {
     // Remade at the new size by the next paint.
     staticLayer = {};
+
+    // The instance's next window opens at this size (the processor ignores sizes outside the
+    // limits, such as the empty one before the window is first laid out).
+    processor.setWindowSize ({ getWidth(), getHeight() });
 
     const auto grid = DesignGrid::forWindow (*this);
 

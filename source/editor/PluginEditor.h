@@ -1,12 +1,12 @@
 #pragma once
 
+#include "editor/EditorMenu.h"
 #include "editor/EditorPanel.h"
 #include "editor/FinishingPanel.h"
 #include "editor/LayerPanel.h"
 #include "editor/LevelMeter.h"
 #include "editor/MeterDisplay.h"
 #include "editor/ModeButtons.h"
-#include "editor/QualityMenu.h"
 #include "editor/RecipeBar.h"
 #include "look/MorselloLookAndFeel.h"
 
@@ -26,6 +26,7 @@ class MorselloAudioProcessor;
 // through the framework's attachments, so no panel keeps parameter state. Everything here runs
 // on the message thread.
 class MorselloAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                           public juce::SettableTooltipClient,
                                            private juce::Timer
 {
 public:
@@ -34,6 +35,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // Shift+F10 opens the window's menu, Ctrl+Z undoes and Ctrl+Shift+Z redoes; keys the focused control leaves unused
+    // come here.
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // The window's menu, as a right click on the background opens it.
+    EditorMenu& getMenu() noexcept { return menu; }
 
     // What each tick of the 33 ms timer does: meters, bread-mode buttons and bread 2's knobs;
     // each meter repaints itself when its picture changed (nothing else: the controls repaint
@@ -62,6 +70,9 @@ public:
 private:
     void timerCallback() override;
 
+    // The window itself offers a screen reader the action that opens its menu.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     // The constructor's steps, in this order.
     void loadPictures();
     void addPanels();
@@ -78,7 +89,9 @@ private:
     // before the look and feel they draw with, and the meters before the state they show.
     MorselloAudioProcessor& processor;
     juce::AudioParameterChoice& breadModeParameter; // read on every tick
-    QualityMenu qualityMenu { *this, processor };   // a right click on the background
+    EditorMenu menu { *this, processor };           // a right click on the background
+    // Shows the background's hint and the controls' tooltips; one for all open windows.
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     MorselloLookAndFeel editorLookAndFeel;
     juce::Image backgroundImage, logoImage;
 

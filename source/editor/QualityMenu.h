@@ -8,27 +8,19 @@ namespace morsello
 {
 class MorselloAudioProcessor;
 
-// The quality setting in the window: a right click on the window's background (not on a
-// control) opens a small menu with "standard" and "high", the current one ticked. The window
-// shows nothing else of the setting: the menu is its only trace.
-class QualityMenu final : private juce::MouseListener
+// The quality part of the window's menu (editor/EditorMenu.h): "standard" and "high", the
+// current one ticked. The window shows nothing else of the setting: the menu is its only trace.
+namespace QualityMenu
 {
-public:
-    // Listens to clicks on `window` itself, for as long as this object lives.
-    QualityMenu (juce::Component& window, MorselloAudioProcessor& processor);
-    ~QualityMenu() override;
+    // The part as it shows for the processor's present quality: each quality an item, whose ID is
+    // its value + 1, the present one ticked.
+    juce::PopupMenu makeMenu (Quality present);
 
-    // The menu as it opens for the processor's present quality: each quality an item, whose
-    // ID is its value + 1, the present one ticked.
-    static juce::PopupMenu makeMenu (Quality present);
+    // Adds the same items, under a "quality" header, to `menu`.
+    void addTo (juce::PopupMenu& menu, Quality present);
 
-    // Applies a choice from the menu (an item's ID; 0, a dismissed menu, changes nothing).
-    static void choose (MorselloAudioProcessor& processor, int itemId);
-
-private:
-    void mouseDown (const juce::MouseEvent&) override;
-
-    juce::Component& window;
-    MorselloAudioProcessor& processor;
-};
+    // Applies a choice from the menu (an item's ID). Returns false, changing nothing, for an ID
+    // that is not a quality item's (0 for a dismissed menu).
+    bool choose (MorselloAudioProcessor& processor, int itemId);
+} // namespace QualityMenu
 } // namespace morsello

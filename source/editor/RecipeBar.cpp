@@ -41,7 +41,10 @@ void RecipeBar::setUpButtons()
     diceButton.setButtonText ({});
     diceButton.setTooltip ("Randomise recipe");
     diceButton.onClick = [this]
-    { recipeBox.setText (ChefsChoice::randomise (processor), juce::dontSendNotification); };
+    {
+        recipeBox.setText (ChefsChoice::randomise (processor), juce::dontSendNotification);
+        processor.getHistory().nameStep ("chef's choice");
+    };
 
     previousButton.onClick = [this]
     { stepRecipe (-1); };
@@ -77,7 +80,10 @@ void RecipeBar::setUpRecipeBox()
         const auto chosen = recipeBox.getSelectedId() - 1;
 
         if (chosen >= 0)
+        {
             processor.applyFactoryRecipe (chosen);
+            nameRecipeStep (chosen);
+        }
 
         // Applying a recipe makes it the current program, so this is the chosen one.
         selectedRecipe = processor.getCurrentProgram();
@@ -93,7 +99,13 @@ void RecipeBar::stepRecipe (int step)
 
     selectedRecipe = next;
     processor.applyFactoryRecipe (next);
+    nameRecipeStep (next);
     showRecipe (next);
+}
+
+void RecipeBar::nameRecipeStep (int index)
+{
+    processor.getHistory().nameStep ("recipe '" + juce::String (kFactoryRecipes[(size_t) index].name) + "'");
 }
 
 void RecipeBar::showRecipe (int index)

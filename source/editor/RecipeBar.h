@@ -28,6 +28,8 @@ private:
     void setUpRecipeBox();
     void stepRecipe (int step);
     void showRecipe (int index);
+    // Names the undo step of a factory recipe just applied.
+    void nameRecipeStep (int index);
 
     MorselloAudioProcessor& processor;
     PanelMenu recipeBox;

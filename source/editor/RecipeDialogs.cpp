@@ -56,7 +56,20 @@ void RecipeDialogs::launchLoad (std::unique_ptr<juce::FileChooser>& chooser, Mor
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
     chooser->launchAsync (flags, [&processor, onFinished = std::move (onFinished)] (const juce::FileChooser& finished)
-                          { onFinished (RecipeFile::load (processor, finished.getResult())); });
+                          { onFinished (loadAsStep (processor, finished.getResult())); });
+}
+
+RecipeFile::Result RecipeDialogs::loadAsStep (MorselloAudioProcessor& processor, const juce::File& file)
+{
+    auto& history = processor.getHistory();
+    history.openStep();
+    const auto result = RecipeFile::load (processor, file);
+
+    if (result.succeeded())
+        history.nameStep ("recipe file '" + result.name + "'");
+
+    history.closeStep();
+    return result;
 }
 
 juce::MessageBoxOptions RecipeDialogs::saveFailedMessage()

@@ -23,8 +23,14 @@ using ResultCallback = std::function<void (const RecipeFile::Result&)>;
 // `chooser`, replacing any previous one, and must outlive the dialog.
 void launchSave (std::unique_ptr<juce::FileChooser>& chooser, MorselloAudioProcessor& processor, ResultCallback onFinished);
 
-// Opens the asynchronous load dialog; its callback loads the chosen file and hands the result on.
+// Opens the asynchronous load dialog; its callback loads the chosen file (loadAsStep) and hands
+// the result on.
 void launchLoad (std::unique_ptr<juce::FileChooser>& chooser, MorselloAudioProcessor& processor, ResultCallback onFinished);
+
+// Loads a recipe file as one step of the undo history, named after the file ("recipe file
+// 'late supper'"). The file sets the parameters without gestures, so the step is marked here; a
+// file that fails, or changes nothing, makes none.
+RecipeFile::Result loadAsStep (MorselloAudioProcessor& processor, const juce::File& file);
 
 // The message box a failed save shows.
 juce::MessageBoxOptions saveFailedMessage();

@@ -14,6 +14,8 @@ namespace morsello
 const juce::Identifier MorselloAudioProcessor::stateType { "MORSELLO_STATE" };
 const juce::Identifier MorselloAudioProcessor::programProperty { "program" };
 const juce::Identifier MorselloAudioProcessor::qualityProperty { "quality" };
+const juce::Identifier MorselloAudioProcessor::windowSizeProperty { "windowSize" };
+const juce::Identifier MorselloAudioProcessor::diceLocksProperty { "diceLocks" };
 
 namespace
 {
@@ -37,6 +39,8 @@ MorselloAudioProcessor::MorselloAudioProcessor()
         jassert (rawParameters[i] != nullptr);
     }
 
+    // The start values are no user's step.
+    const EditHistory::Pause pause (history);
     applyFactoryRecipe (0);
 }
 
@@ -164,6 +168,14 @@ void MorselloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         if (quality.load() == Quality::high)
             xml->setAttribute (qualityProperty, "high");
 
+        // Likewise the window's size, only when it is not the start size.
+        if (const auto size = getWindowSize(); size != startWindowSize)
+            xml->setAttribute (windowSizeProperty, juce::String (size.width) + "x" + juce::String (size.height));
+
+        // And the dice locks, only when any is set.
+        if (const auto locks = diceLocks.load(); locks != 0)
+            xml->setAttribute (diceLocksProperty, diceLocksToText (locks));
+
         copyXmlToBinary (*xml, destData);
     }
 }
@@ -185,8 +197,15 @@ void MorselloAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // current program as it is, as they always did.
     const auto savedProgram = programFromText (restored[programProperty].toString());
     const auto savedQuality = restored[qualityProperty].toString() == "high" ? Quality::high : Quality::standard;
+    const auto savedWindowSize = windowSizeFromText (restored[windowSizeProperty].toString());
+    const auto savedDiceLocks = diceLocksFromText (restored[diceLocksProperty].toString());
     replaceParameterState (restored);
     setQuality (savedQuality);
+    setWindowSize (savedWindowSize);
+    setDiceLocks (savedDiceLocks);
+
+    // The restored values are slot A's, and B starts equal to them (the chunk holds no slots).
+    compareSlots.reset();
 
     if (savedProgram >= 0 && savedProgram != currentProgram)
     {
@@ -201,6 +220,31 @@ void MorselloAudioProcessor::setQuality (Quality newQuality)
 {
     quality = newQuality;
     setLatencySamples (MorselloEngine::latencyOf (newQuality));
+}
+
+bool MorselloAudioProcessor::isWithinLimits (WindowSize size) noexcept
+{
+    return size.width >= smallestWindowSize.width && size.width <= largestWindowSize.width
+           && size.height >= smallestWindowSize.height && size.height <= largestWindowSize.height;
+}
+
+void MorselloAudioProcessor::setWindowSize (WindowSize newSize) noexcept
+{
+    if (isWithinLimits (newSize))
+        windowSize = packWindowSize (newSize);
+}
+
+MorselloAudioProcessor::WindowSize MorselloAudioProcessor::getWindowSize() const noexcept
+{
+    const auto packed = windowSize.load();
+    return { (int) (packed >> 16), (int) (packed & 0xffffu) };
+}
+
+MorselloAudioProcessor::WindowSize MorselloAudioProcessor::windowSizeFromText (const juce::String& text)
+{
+    const WindowSize size { NumberText::readIndex (text.upToFirstOccurrenceOf ("x", false, false), 4),
+                            NumberText::readIndex (text.fromFirstOccurrenceOf ("x", false, false), 4) };
+    return text.containsChar ('x') && isWithinLimits (size) ? size : startWindowSize;
 }
 
 void MorselloAudioProcessor::announceRestoredValues()
@@ -289,6 +333,8 @@ void MorselloAudioProcessor::replaceParameterState (juce::ValueTree newState)
     // chunk, so the live tree never holds it: a recipe file saved from the tree stays free of it.
     newState.removeProperty (programProperty, nullptr);
     newState.removeProperty (qualityProperty, nullptr);
+    newState.removeProperty (windowSizeProperty, nullptr);
+    newState.removeProperty (diceLocksProperty, nullptr);
 
     apvts.replaceState (newState);
 }
@@ -341,7 +387,12 @@ int MorselloAudioProcessor::getCurrentProgram()
     return currentProgram;
 }
 // The host's own selection: it already shows this program, so it is not told of it again.
-void MorselloAudioProcessor::setCurrentProgram (int index) { setRecipe (index); }
+void MorselloAudioProcessor::setCurrentProgram (int index)
+{
+    // The host's program list: not a step of the user's undo history.
+    const EditHistory::Pause pause (history);
+    setRecipe (index);
+}
 
 const juce::String MorselloAudioProcessor::getProgramName (int index)
 {

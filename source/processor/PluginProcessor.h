@@ -1,10 +1,15 @@
 #pragma once
 
 #include "dsp/MorselloEngine.h"
+#include "processor/CompareSlots.h"
+#include "processor/DiceLocks.h"
+#include "processor/EditHistory.h"
 #include "processor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cstdint>
 #include <random>
 
 namespace morsello
@@ -84,6 +89,38 @@ public:
     void setQuality (Quality newQuality);
     Quality getQuality() const noexcept { return quality.load(); }
 
+    // A size of the editor's window, in window units.
+    struct WindowSize
+    {
+        int width, height;
+        bool operator== (const WindowSize& other) const noexcept { return width == other.width && height == other.height; }
+        bool operator!= (const WindowSize& other) const noexcept { return ! operator== (other); }
+    };
+
+    // The window's limits: a new instance's editor opens at the start size, and the user may
+    // resize it (keeping the ratio of the largest) between the smallest and the largest.
+    static constexpr WindowSize startWindowSize { 1254, 706 };
+    static constexpr WindowSize smallestWindowSize { 1170, 658 };
+    static constexpr WindowSize largestWindowSize { 1672, 941 };
+    static bool isWithinLimits (WindowSize size) noexcept;
+
+    // The root attribute of a host chunk that holds the editor's size as "<width>x<height>",
+    // written only when it is not the start size; a chunk without it, or with a size outside the
+    // limits, opens the editor at the start size.
+    static const juce::Identifier windowSizeProperty;
+
+    // The size the instance's editor last had (the start size until one was resized). The editor
+    // sets it as it is resized and opens at it. A size outside the limits is ignored.
+    void setWindowSize (WindowSize newSize) noexcept;
+    WindowSize getWindowSize() const noexcept;
+
+    // The parts of a recipe that the chef's choice leaves alone (processor/DiceLocks.h), kept
+    // per instance. The host chunk keeps them as the root attribute below, written only when any
+    // is set; a chunk without it locks nothing.
+    static const juce::Identifier diceLocksProperty;
+    void setDiceLocks (DiceLocks newLocks) noexcept { diceLocks = newLocks; }
+    DiceLocks getDiceLocks() const noexcept { return diceLocks.load(); }
+
     // The parameters, as the editor's attachments and the recipe files use them.
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
     const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return apvts; }
@@ -93,6 +130,12 @@ public:
 
     // The engine, for inspection between blocks.
     const MorselloEngine& getEngine() const noexcept { return engine; }
+
+    // The undo history of the user's changes in the editor (message thread only).
+    EditHistory& getHistory() noexcept { return history; }
+
+    // The A/B compare slots (message thread only; not in the host's chunk).
+    CompareSlots& getCompareSlots() noexcept { return compareSlots; }
 
     // The generator behind the chef's choice; seeded from the system when the instance is made.
     std::mt19937& getRandomGenerator() noexcept { return randomGenerator; }
@@ -116,16 +159,29 @@ private:
     // A saved program index, or -1 when the text is not a factory recipe's index.
     static int programFromText (const juce::String& text);
 
+    // A saved window size, or the start size when the text is not "<width>x<height>" within the
+    // limits.
+    static WindowSize windowSizeFromText (const juce::String& text);
 
     juce::AudioProcessorValueTreeState apvts;
     MorselloEngine engine;
     std::mt19937 randomGenerator;
+    EditHistory history { *this };
+    CompareSlots compareSlots { *this };
     // Set by the recipes on the message thread and by state restores, which some hosts make
     // from threads of their own; read by host saves on any thread.
     std::atomic<int> currentProgram { 0 };
     std::atomic<bool> restoredValuesToAnnounce { false };
     // Set on the message thread, read by the audio thread once per block.
     std::atomic<Quality> quality { Quality::standard };
+    // Width and height in one word (width in the high half), so a host save on another thread
+    // never reads half of a change.
+    std::atomic<DiceLocks> diceLocks { 0 };
+    std::atomic<std::uint32_t> windowSize { packWindowSize (startWindowSize) };
+    static constexpr std::uint32_t packWindowSize (WindowSize size) noexcept
+    {
+        return ((std::uint32_t) size.width << 16) | (std::uint32_t) size.height;
+    }
 
     // Raw-value pointers cached once, so the audio thread does no look-up by name.
     std::array<std::atomic<float>*, kNumParameters> rawParameters {};

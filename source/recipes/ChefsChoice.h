@@ -53,6 +53,9 @@ float knobValue (std::uint32_t output) noexcept;
 
 // Draws a random recipe from the processor's generator and sets it, one gesture per parameter,
 // without applying a factory recipe. Returns the name to show for it: "chef's choice".
+// The processor's dice locks (processor/DiceLocks.h) keep their parts as they are: every value
+// is still drawn, in the same order, and only those of unlocked parts are set, so the
+// generator's sequence, and what an unlocked part gets, do not depend on the locks.
 juce::String randomise (MorselloAudioProcessor& processor);
 } // namespace ChefsChoice
 } // namespace morsello

@@ -6,8 +6,7 @@
 
 #include "processor/programs/FactoryRecipes.h"
 #include "support/GestureRecorder.h"
-
-#include <dlfcn.h>
+#include "support/OnScreen.h"
 
 #include <functional>
 #include <optional>
@@ -51,16 +50,6 @@ juce::StringArray titlesOf (const std::vector<juce::Component*>& components)
     return titles;
 }
 
-// Without a window manager, the virtual display refuses some of the window properties the
-// framework sets; those refusals do not matter here, and the default handler would end the run.
-void ignoreXErrors()
-{
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto* setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*)
-                        { return 0; });
-}
-
 // The editor in a window of its own: the framework gives accessibility handlers only to
 // components on the screen.
 class EditorAccessibility : public EditorTest
@@ -97,26 +86,6 @@ protected:
     }
 
     juce::Component& meter (const char* id) { return findControl<juce::Component> (*editor, id); }
-
-    // The open menu's item with this title, as a screen reader finds it, or nothing.
-    static juce::AccessibilityHandler* openMenuItem (const juce::String& title)
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        {
-            auto* window = juce::Desktop::getInstance().getComponent (i);
-            auto* menu = window != nullptr ? window->getAccessibilityHandler() : nullptr;
-
-            if (menu == nullptr || menu->getRole() != Role::popupMenu)
-                continue;
-
-            for (auto* item : window->getChildren())
-                if (auto* handler = item->getAccessibilityHandler())
-                    if (handler->getRole() == Role::menuItem && handler->getTitle() == title)
-                        return handler;
-        }
-
-        return nullptr;
-    }
 
     GestureRecorder recorder;
 };

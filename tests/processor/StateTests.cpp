@@ -492,3 +492,89 @@ TEST (StateChunk, ForeignAttributesAndChildrenTravelOn)
     EXPECT_FLOAT_EQ (rawValue (processor, "toast"), 0.25f);
 }
 } // namespace
+
+namespace
+{
+using WindowSize = MorselloAudioProcessor::WindowSize;
+
+// The window's size travels as one root attribute, only when it is not the start size, so a
+// chunk at the start size is the one a fresh instance writes; sizes that are not two plain
+// numbers within the limits open at the start size.
+TEST (StateChunk, WindowSizeIsWrittenOnlyWhenNotTheStartAndReadOnlyWithinTheLimits)
+{
+    MorselloAudioProcessor fresh, resized;
+    const auto freshChunk = chunkOf (fresh);
+
+    resized.setWindowSize ({ 1400, 788 });
+    const auto resizedChunk = chunkOf (resized);
+    EXPECT_EQ (juce::parseXML (xmlTextOf (resizedChunk))->getStringAttribute ("windowSize"), "1400x788");
+
+    MorselloAudioProcessor reopened;
+    restore (reopened, resizedChunk);
+    EXPECT_EQ (reopened.getWindowSize(), (WindowSize { 1400, 788 }));
+    EXPECT_EQ (chunkOf (reopened), resizedChunk);
+
+    resized.setWindowSize (MorselloAudioProcessor::startWindowSize);
+    EXPECT_EQ (chunkOf (resized), freshChunk);
+
+    // Outside the limits, the setter changes nothing.
+    resized.setWindowSize ({ 2000, 1125 });
+    resized.setWindowSize ({ 0, 0 });
+    EXPECT_EQ (resized.getWindowSize(), MorselloAudioProcessor::startWindowSize);
+
+    struct Case
+    {
+        const char* text;
+        WindowSize expected;
+    };
+
+    for (const auto& [text, expected] : { Case { "1170x658", { 1170, 658 } }, Case { "1672x941", { 1672, 941 } },
+                                          Case { "1169x658", { 1254, 706 } }, Case { "1673x941", { 1254, 706 } },
+                                          Case { "1400", { 1254, 706 } }, Case { "x", { 1254, 706 } },
+                                          Case { "1400x788x2", { 1254, 706 } }, Case { "+1400x788", { 1254, 706 } },
+                                          Case { "1400 x 788", { 1254, 706 } }, Case { "01400x0788", { 1254, 706 } } })
+    {
+        MorselloAudioProcessor processor;
+        processor.setWindowSize ({ 1500, 844 });
+        restore (processor, chunkAround (juce::String ("<MORSELLO_STATE windowSize=\"") + text + "\"/>"));
+        EXPECT_EQ (processor.getWindowSize(), expected) << text;
+    }
+}
+
+// The dice locks travel as one root attribute, only when any is set; a chunk without it, or with
+// words that name no lock, locks nothing more than it names.
+TEST (StateChunk, DiceLocksAreWrittenOnlyWhenAnyIsSet)
+{
+    MorselloAudioProcessor fresh, locked;
+    locked.setDiceLocks (bitOf (DiceLock::kinds) | bitOf (DiceLock::toast));
+    const auto chunk = chunkOf (locked);
+    EXPECT_EQ (juce::parseXML (xmlTextOf (chunk))->getStringAttribute ("diceLocks"), "kinds toast");
+
+    MorselloAudioProcessor reopened;
+    restore (reopened, chunk);
+    EXPECT_EQ (reopened.getDiceLocks(), locked.getDiceLocks());
+
+    locked.setDiceLocks (0);
+    EXPECT_EQ (chunkOf (locked), chunkOf (fresh));
+
+    restore (reopened, chunkAround ("<MORSELLO_STATE diceLocks=\"bite crust Toast  breadMode\"/>"));
+    EXPECT_EQ (reopened.getDiceLocks(), bitOf (DiceLock::bite) | bitOf (DiceLock::breadMode));
+}
+
+// A chunk of version 1.0.0, which has none of the instance's own settings (window size, dice
+// locks), resets
+// each of them to its default.
+TEST (StateChunk, ChunkFromVersion100ResetsTheInstanceSettings)
+{
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::File (MORSELLO_TEST_FIXTURE_DIR "/host-state-1.0.0.chunk").loadFileAsData (chunk));
+
+    MorselloAudioProcessor processor;
+    processor.setWindowSize ({ 1672, 941 });
+    processor.setDiceLocks (bitOf (DiceLock::kinds));
+    restore (processor, chunk);
+
+    EXPECT_EQ (processor.getWindowSize(), MorselloAudioProcessor::startWindowSize);
+    EXPECT_EQ (processor.getDiceLocks(), 0u);
+}
+} // namespace

@@ -253,4 +253,51 @@ TEST (ChefsChoiceClick, TwoInstancesDrawDifferentRecipes)
     // Fifteen values agreeing by chance is far less likely than one in 10^30.
     EXPECT_NE (parameterValues (first), parameterValues (second));
 }
+// Each lock alone: the parts it covers keep their values, every other part gets exactly what the
+// dice give with nothing locked from the same generator state, and the generator ends where it
+// would have, so the next unlocked click matches too.
+TEST (ChefsChoiceClick, LocksKeepTheirPartsAndLeaveTheSequenceAlone)
+{
+    // The parameters each lock covers, by position in kParameterIds.
+    const std::vector<std::pair<DiceLock, std::vector<int>>> covered {
+        { DiceLock::kinds, { 0, 2 } },           { DiceLock::breadMode, { 1 } },       { DiceLock::bread1Knobs, { 3, 4, 5 } },
+        { DiceLock::bread2Knobs, { 6, 7, 8 } }, { DiceLock::fillingKnobs, { 9, 10, 11, 12 } },
+        { DiceLock::toast, { 13 } },            { DiceLock::bite, { 14 } },
+    };
+
+    ASSERT_EQ (covered.size(), kDiceLockNames.size());
+
+    for (const auto seed : { defaultSeed, 20261212u })
+    {
+        for (const auto& [lock, parameters] : covered)
+        {
+            MorselloAudioProcessor unlocked, locked;
+
+            for (auto* processor : { &unlocked, &locked })
+            {
+                processor->applyFactoryRecipe (5);
+                processor->getRandomGenerator().seed (seed);
+            }
+
+            locked.setDiceLocks (bitOf (lock));
+            const auto before = parameterValues (locked);
+
+            ChefsChoice::randomise (unlocked);
+            ChefsChoice::randomise (locked);
+
+            const auto free = parameterValues (unlocked);
+            const auto result = parameterValues (locked);
+
+            for (size_t i = 0; i < result.size(); ++i)
+            {
+                const auto isCovered = std::find (parameters.begin(), parameters.end(), (int) i) != parameters.end();
+                EXPECT_EQ (result[i], isCovered ? before[i] : free[i])
+                    << kParameterIds[i] << ", lock " << diceLocksToText (bitOf (lock)) << ", seed " << seed;
+            }
+
+            EXPECT_EQ (unlocked.getRandomGenerator(), locked.getRandomGenerator()) << diceLocksToText (bitOf (lock));
+        }
+    }
+}
+
 } // namespace
