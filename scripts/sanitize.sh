@@ -30,9 +30,9 @@ case "$mode" in
         targets=(morsello_tests morsello_realtime_tests morsello_editor_tests morsello_render_tests
                  morsello_stress_tests morsello_host_tests morsello_lv2_tests)
         # Everything those targets hold. Left out: the targets not built here (the DAW's and
-        # jalv's), the DAW, jalv and Windows checks and the checks that run no plug-in code
-        # (reasons in docs/reliability.md).
-        select=(-E '_NOT_BUILT$|^daw_|^jalv_|^windows_|^lv2_bundle_is_listed|^source_include_rules$')
+        # jalv's), the DAW, jalv and Windows checks, the Debian package's checks and the checks
+        # that run no plug-in code (reasons in docs/reliability.md).
+        select=(-E '_NOT_BUILT$|^daw_|^jalv_|^windows_|^deb_|^lv2_bundle_is_listed|^source_include_rules$')
         ;;
     thread)
         build="${MORSELLO_SANITIZE_BUILD_DIR:-$root/build-tsan}"
