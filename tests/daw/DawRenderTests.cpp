@@ -372,7 +372,7 @@ TEST_P (DawReload, ReopenedProjectRestoresValuesSoundAndProgram)
     }
 }
 
-// The DAW's own bypass of the VST3 in "high" (issue 34). Bypassed, the plug-in gives the dry
+// The DAW's own bypass of the VST3 in "high". Bypassed, the plug-in gives the dry
 // input 281 samples late, as late as its processed sound, which is what it reports; the DAW's
 // bounce takes those 281 samples back, so the render is the test signal itself, in place, sample
 // for sample. (The framework's default bypass passed the input through undelayed, and the

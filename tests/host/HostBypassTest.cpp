@@ -1,6 +1,6 @@
 // The host's own bypass (the VST3 bypass parameter the framework's wrapper adds), switched
 // through the built VST3 bundle as a DAW switches it: while audio runs, in both qualities, with
-// a steady tone and with noise. What a bypassed instance must give (issue 34, docs/hosts.md):
+// a steady tone and with noise. What a bypassed instance must give (docs/hosts.md):
 // the dry input delayed by the latency it reports, reached through a fade and never in one
 // sample, and on release a fresh start that fades in from the dry signal.
 
@@ -179,7 +179,7 @@ class HostedBypass : public ::testing::TestWithParam<BypassCase>
 };
 
 // The bypass pressed at block 40 and released at block 80 of 140, through a wavefold filling
-// (the rest of the first recipe), as the issue measured it.
+// (the rest of the first recipe).
 TEST_P (HostedBypass, FadesToTheDelayedDryInputAndBackToAFreshStartWithoutAClick)
 {
     const auto c = GetParam();

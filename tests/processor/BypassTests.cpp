@@ -1,4 +1,4 @@
-// The host's bypass at the processor and the engine (issue 34): bypassed, the output is the dry
+// The host's bypass at the processor and the engine: bypassed, the output is the dry
 // input delayed by the reported latency, sample for sample, at every rate and block size; the
 // switch fades like a jump; a release starts from silence and fades in from the dry signal; a
 // quality change while bypassed moves the dry signal without a step. The hosted bundle's view of

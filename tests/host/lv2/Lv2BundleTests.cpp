@@ -308,7 +308,7 @@ TEST (Lv2Bundle, EachFactoryPresetAppliesItsRecipe)
     }
 }
 
-// The host's bypass through the port designated lv2:enabled (issue 34): cleared while audio
+// The host's bypass through the port designated lv2:enabled: cleared while audio
 // runs, in both qualities (the quality restored as a host restores a saved state), the plug-in
 // fades to the input delayed by the latency it reports on its latency port, sample for sample,
 // and back when the port is set again. The output equals the processor's through
