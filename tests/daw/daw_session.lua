@@ -429,19 +429,24 @@ else
 	-- A user reopens the project and listens: with the engine running, blocks run for a moment
 	-- before the values are read and the engine is stopped for the renders.
 	if action == "reopen-running" then sleep (1) end
-	local found = {}
-	for _, reload_case in ipairs (reload_cases) do
-		local route = find_track (reload_case.name)
-		check (route, "the reopened session has the track " .. reload_case.name)
+	-- A reopened track and its plug-in (after the switched-off test signal of a first render).
+	local function reopened (name)
+		local route = find_track (name)
+		check (route, "the reopened session has the track " .. name)
 		local track = route:to_track ()
 		route = nil
-		-- The track holds the switched-off test signal of the first render, then the plug-in.
 		local plugin
 		for i = 0, 3 do
 			local candidate = track:nth_plugin (i)
 			if not candidate:isnil () and candidate:to_insert ():plugin (0):name () == "The Morsello" then plugin = candidate end
 		end
-		check (plugin, "the reopened track has the plug-in")
+		check (plugin, "the reopened track " .. name .. " has the plug-in")
+		return track, plugin
+	end
+
+	local found = {}
+	for _, reload_case in ipairs (reload_cases) do
+		local track, plugin = reopened (reload_case.name)
 		found[#found + 1] = { track = track, plugin = plugin, case = reload_case }
 		track = nil
 		plugin = nil
@@ -464,16 +469,7 @@ else
 
 	-- The DAW's bypass in "high": rendered once, by the reopen with the engine stopped.
 	if format == "vst3" and action == "reopen" then
-		local route = find_track (high_bypass_case.name)
-		check (route, "the reopened session has the track " .. high_bypass_case.name)
-		local high_track = route:to_track ()
-		route = nil
-		local high_plugin
-		for i = 0, 3 do
-			local candidate = high_track:nth_plugin (i)
-			if not candidate:isnil () and candidate:to_insert ():plugin (0):name () == "The Morsello" then high_plugin = candidate end
-		end
-		check (high_plugin, "the reopened track " .. high_bypass_case.name .. " has the plug-in")
+		local high_track, high_plugin = reopened (high_bypass_case.name)
 		check (ARDOUR.LuaAPI.get_processor_param (high_plugin, 16, true) == 1, "the reopened plug-in is bypassed")
 		render (high_track, high_plugin, high_bypass_case)
 		high_plugin = nil
