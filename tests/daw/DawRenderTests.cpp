@@ -47,7 +47,9 @@ struct DawCase
     juce::String name;
     int program = -1;
     bool bypass = false;
-    bool high = false; // the "high" quality, set through a user preset
+    bool high = false;         // the "high" quality, set through the saved session
+    bool setUpRunning = false; // set up while the DAW's engine ran
+    int early = 0;             // samples by which the DAW started the test signal early (LV2)
     std::vector<std::pair<int, float>> set;
     std::vector<float> shown;
     juce::String preset; // the preset the DAW shows as the last one chosen, "-" for none
@@ -84,6 +86,10 @@ std::vector<DawCase> readCases (const juce::String& format)
                 c.preset = fields[field].fromFirstOccurrenceOf ("preset=", false, false).replaceCharacter ('_', ' ');
             else if (fields[field] == "quality=high")
                 c.high = true;
+            else if (fields[field] == "setup=running")
+                c.setUpRunning = true;
+            else if (fields[field].startsWith ("early="))
+                c.early = fields[field].fromFirstOccurrenceOf ("early=", false, false).getIntValue();
         }
 
         cases.push_back (c);
@@ -142,16 +148,26 @@ void applySettings (MorselloAudioProcessor& processor, const DawCase& c)
 //   the DAW's blocks.
 // - LV2: the plug-in is prepared once, when it is made; the DAW then runs it once on 1024
 //   samples of silence to measure its latency, and the framework's LV2 wrapper resets nothing
-//   when the DAW activates it for the render. In a new session the settings come after that
-//   run; in a reopened one the saved state is restored before it.
+//   when the DAW activates it for the render. A case set up with the engine stopped gets its
+//   settings after that run. A case set up while the engine ran, or reopened, has run on
+//   silence with its settings in place before the render, which for the settings of those
+//   cases (no modulator, no noise) leaves the plug-in as a freshly prepared one.
 juce::AudioBuffer<float> processorRender (const DawCase& c, const juce::String& format)
 {
     MorselloAudioProcessor processor;
     // In "high" the DAW runs the plug-in on past the render for the latency it compensates.
-    auto buffer = dawTestSignal (renderLength + (c.high ? MorselloEngine::latencyOf (Quality::high) : 0));
+    const auto length = renderLength + (c.high ? MorselloEngine::latencyOf (Quality::high) : 0);
+    // A signal the DAW started early: the plug-in ran on its first samples (silence) just before
+    // the render, and the render holds the rest.
+    const auto signal = dawTestSignal (length + c.early);
+    juce::AudioBuffer<float> buffer (2, length);
+
+    for (int channel = 0; channel < 2; ++channel)
+        buffer.copyFrom (channel, 0, signal, channel, c.early, length);
+
     juce::MidiBuffer midi;
 
-    if (format == "lv2" && ! c.name.contains ("-reopened"))
+    if (format == "lv2" && ! c.name.contains ("-reopened") && ! c.setUpRunning)
     {
         processor.prepareToPlay (dawSampleRate, dawBlockSize);
         juce::AudioBuffer<float> latencyRun (2, 1024);
@@ -167,6 +183,13 @@ juce::AudioBuffer<float> processorRender (const DawCase& c, const juce::String& 
             processor.setQuality (Quality::high);
 
         processor.prepareToPlay (dawSampleRate, dawBlockSize);
+    }
+
+    if (c.early > 0)
+    {
+        juce::AudioBuffer<float> earlyRun (2, c.early);
+        earlyRun.clear();
+        processor.processBlock (earlyRun, midi);
     }
 
     signaltest::processInBlocks (buffer, { dawBlockSize }, [&] (juce::AudioBuffer<float>& block)
@@ -197,15 +220,16 @@ class DawRender : public ::testing::TestWithParam<juce::String>
 };
 
 // Every render the DAW made equals the processor's and shows the values the processor holds.
-// VST3 renders are equal sample for sample. LV2 renders differ by up to two float steps in
-// the first 15 ms after the sound starts, where the plug-in fades from its old settings to the
-// new ones: the DAW's LV2 path changes the last bits there (see docs/hosts.md), and nowhere
-// else. The largest difference is printed for the record.
+// VST3 renders are equal sample for sample, and so are LV2 renders set up with the engine
+// running or reopened. LV2 renders set up with the engine stopped differ by up to two float
+// steps in the first 15 ms after the sound starts, where the plug-in fades from its old
+// settings to the new ones: the DAW's LV2 path changes the last bits there (see docs/hosts.md),
+// and nowhere else. The largest difference is printed for the record.
 TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
 {
     const auto format = GetParam();
     const auto cases = readCases (format);
-    ASSERT_GE (cases.size(), format == "vst3" ? 9u : 4u) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR << " for " << format;
+    ASSERT_GE (cases.size(), format == "vst3" ? 9u : 10u) << "renders from the DAW in " << MORSELLO_DAW_RENDER_DIR << " for " << format;
 
     for (const auto& c : cases)
     {
@@ -224,29 +248,10 @@ TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
                   << std::max (signaltest::peakDifference (render, expected, 0), signaltest::peakDifference (render, expected, 1))
                   << ", peak " << signaltest::peakOf (expected) << std::endl;
 
-        // A reopened LV2 plug-in has run for as many blocks as the DAW gave it before the
-        // render (a latency run, and with the engine running about a second), which the
-        // framework's LV2 wrapper never resets; that history shows in the slow layers from
-        // about 0.16 s into the sound on (0.165 s for the edited recipe). Up to there it sounds
-        // exactly as the restored settings.
-        if (format == "lv2" && c.name.contains ("-reopened"))
-        {
-            constexpr int beforeHistoryShows = 4800 + 7680;
-            juce::AudioBuffer<float> head (2, beforeHistoryShows), expectedHead (2, beforeHistoryShows);
+        const auto fadesInTheRender = format == "lv2" && ! c.name.contains ("-reopened") && ! c.setUpRunning;
+        EXPECT_TRUE (signaltest::samplesMatch (render, expected, fadesInTheRender ? 1.2e-7f : 0.0f));
 
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                head.copyFrom (channel, 0, render, channel, 0, beforeHistoryShows);
-                expectedHead.copyFrom (channel, 0, expected, channel, 0, beforeHistoryShows);
-            }
-
-            EXPECT_TRUE (signaltest::bitIdentical (head, expectedHead));
-            continue;
-        }
-
-        EXPECT_TRUE (signaltest::samplesMatch (render, expected, format == "vst3" ? 0.0f : 1.2e-7f));
-
-        if (format == "lv2")
+        if (fadesInTheRender)
         {
             auto fromSettled = [] (const juce::AudioBuffer<float>& buffer)
             {
@@ -280,7 +285,8 @@ TEST_P (DawRender, EveryRenderEqualsTheProcessorsOwnOutput)
 
 // A reopened project sounds, reads and shows its program as it did when it was saved, whether
 // the DAW's engine ran while it opened or not, for each way the user set it up: a program with
-// the engine running, then edits; a program and edits with the engine stopped; edits alone.
+// the engine running, then edits; a program and edits with the engine stopped; edits alone;
+// for LV2 also a user preset (a recipe and edits) loaded with the engine running and stopped.
 // (The DAW selects the program it remembers around the restore of the plug-in's state.)
 class DawReload : public ::testing::TestWithParam<juce::String>
 {
@@ -297,6 +303,32 @@ testing::AssertionResult sameValues (const std::vector<float>& actual, const std
             return testing::AssertionFailure() << kParameterIds[i] << " is " << actual[i] << " instead of " << expected[i];
 
     return testing::AssertionSuccess();
+}
+
+// The part of a render from sample `from` of a signal that came on time. A render whose signal
+// the DAW started `early` samples early holds that sample at `from - early`; two renders are
+// compared over what both hold, from the larger of their early counts (`latest`) on.
+juce::AudioBuffer<float> commonPart (const juce::AudioBuffer<float>& render, int early, int latest, int from)
+{
+    const auto start = std::max (from, latest);
+    const auto length = std::max (0, renderLength - start);
+    juce::AudioBuffer<float> part (2, length);
+
+    for (int channel = 0; channel < 2 && length > 0 && render.getNumSamples() == renderLength; ++channel)
+        part.copyFrom (channel, 0, render, channel, start - early, length);
+
+    return part;
+}
+
+// One past the last sample at which two renders differ (0 for equal ones).
+int endOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = a.getNumSamples(); --i >= 0;)
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            if (a.getSample (channel, i) != b.getSample (channel, i))
+                return i + 1;
+
+    return 0;
 }
 
 TEST_P (DawReload, ReopenedProjectRestoresValuesSoundAndProgram)
@@ -324,8 +356,10 @@ TEST_P (DawReload, ReopenedProjectRestoresValuesSoundAndProgram)
             live[fields[0]].push_back (value.getFloatValue());
     }
 
-    const std::vector<juce::String> saved = format == "vst3" ? std::vector<juce::String> { "reload", "reload-stopped", "reload-edits" }
-                                                             : std::vector<juce::String> { "reload", "reload-edited" };
+    std::vector<juce::String> saved { "reload", "reload-stopped", "reload-edits" };
+
+    if (format == "lv2")
+        saved.insert (saved.end(), { "reload-preset", "reload-preset-stopped" });
 
     for (const auto& name : saved)
     {
@@ -337,10 +371,15 @@ TEST_P (DawReload, ReopenedProjectRestoresValuesSoundAndProgram)
             const auto& before = byName["before-" + name];
             const auto& after = byName[name + reopen];
 
-            // Set up with the engine stopped, the DAW showed the program's values before the
-            // save (see DawRender); reopened, it shows the values the user set.
-            const auto& savedValues = name == "reload-stopped" ? byName["before-reload"].shown : before.shown;
-            EXPECT_TRUE (sameValues (after.shown, savedValues));
+            // Set up with the engine stopped, the VST3 showed the program's values before the
+            // save (see DawRender); reopened, it shows the values the user set. The DAW's LV2
+            // controls show only what the DAW itself sent, and nothing after a reopen (see
+            // docs/hosts.md): for LV2 the sound and the preset show what was restored.
+            if (format == "vst3")
+            {
+                const auto& savedValues = name == "reload-stopped" ? byName["before-reload"].shown : before.shown;
+                EXPECT_TRUE (sameValues (after.shown, savedValues));
+            }
 
             EXPECT_EQ (after.preset, before.preset);
 
@@ -351,20 +390,33 @@ TEST_P (DawReload, ReopenedProjectRestoresValuesSoundAndProgram)
 
             // With the engine running, also what the DAW showed before it stopped the engine for
             // the render (and so before anything was prepared again).
-            if (juce::String (reopen) == "-reopened-running")
+            if (juce::String (reopen) == "-reopened-running" && format == "vst3")
             {
                 ASSERT_EQ (live.count (name), 1u) << "values the DAW showed while running, in " << MORSELLO_DAW_RENDER_DIR;
                 EXPECT_TRUE (sameValues (live[name], after.shown)) << "shown while the engine ran";
             }
 
-            // LV2 renders carry the plug-in's history in the DAW, which differs between the
-            // two sessions; each is compared with the processor by DawRender instead.
-            if (format == "lv2")
-                continue;
+            // An LV2 case set up with the engine stopped took its settings with the first block
+            // of the render before saving, so that render glides from the old settings to the
+            // new ones (DawRender checks the glide against the processor); the reopened one
+            // starts on them. They are compared from where the processor's two renders agree
+            // for good, which must be within 0.3 s of the settings' arrival.
+            int settled = 0;
 
-            const auto beforeRender = readRender (format, before.name);
-            const auto afterRender = readRender (format, after.name);
-            ASSERT_EQ (afterRender.getNumSamples(), renderLength);
+            if (format == "lv2" && ! before.setUpRunning)
+            {
+                auto gliding = before, onTime = after;
+                gliding.early = onTime.early = 0;
+                settled = endOfDifference (processorRender (gliding, format), processorRender (onTime, format));
+                EXPECT_LT (settled, 14400) << "the glide to the saved settings ends within 0.3 s";
+            }
+
+            // A render whose signal the DAW started early (LV2) is compared over what both
+            // renders hold.
+            const auto latest = std::max (before.early, after.early);
+            const auto beforeRender = commonPart (readRender (format, before.name), before.early, latest, settled);
+            const auto afterRender = commonPart (readRender (format, after.name), after.early, latest, settled);
+            ASSERT_EQ (afterRender.getNumSamples(), renderLength - std::max (latest, settled));
             EXPECT_TRUE (signaltest::bitIdentical (afterRender, beforeRender))
                 << "largest difference " << std::max (signaltest::peakDifference (afterRender, beforeRender, 0),
                                                       signaltest::peakDifference (afterRender, beforeRender, 1));

@@ -12,10 +12,11 @@
 -- gets a line per render: the name, then "program=N" (-1 for none), "bypass=0|1",
 -- "set=I:V,..." (parameter index and the normalised value the DAW was given) and
 -- "shown=V,..." (the sixteen normalised values the DAW shows after the render), "preset=NAME"
--- (the preset the DAW shows as the last one chosen, spaces as "_", "-" for none), and for a case
--- in the "high" quality a last field "quality=high". A reopen with the engine running also
--- writes OUT_DIR/FORMAT.live: "NAME shown=V,... preset=NAME" per reload case, read while the
--- engine still ran.
+-- (the preset the DAW shows as the last one chosen, spaces as "_", "-" for none), "setup=running"
+-- for a case set up while the engine ran, "early=N" for an LV2 render whose test signal the DAW
+-- started N samples early, and for a case in the "high" quality a last field "quality=high". A
+-- reopen with the engine running also writes OUT_DIR/FORMAT.live: "NAME shown=V,... preset=NAME"
+-- per reload case, read while the engine still ran.
 -- Any failed check ends the script with an error, and so ardour7-lua with a non-zero status.
 
 local format, action, session_dir, out_dir = arg[1], arg[2], arg[3], arg[4]
@@ -68,16 +69,26 @@ local reload_cases = {
 local high_bypass_case = { name = "bypass-high", program = 13, bypass = true, quality = "high" }
 
 if format == "lv2" then
-	-- The DAW's session tool reaches LV2 parameters (patch properties) through no call, so LV2
-	-- cases use the DAW's preset menu only; the LV2 bundle's own tests set parameters.
-	cases = { { name = "default" }, { name = "program-12", program = 12 }, { name = "program-8", program = 8 } }
-	-- The edits come with a user preset that run_daw_sessions.sh saved beforehand (program 9,
-	-- then the bread kind, left3, toast, bite and output moved, as tests/jalv/JalvCase.h lists
-	-- them), loaded from the DAW's preset menu.
+	-- The DAW sets an LV2 plug-in's parameters (patch properties) through controls of its own, in
+	-- plain values. Its bounces of an LV2 plug-in carry what the plug-in processed before (see
+	-- docs/hosts.md), so the reload cases use settings whose sound no past silence changes: the
+	-- recipe "folded napkin" (filter breads, wavefold filling), and kinds without a modulator or
+	-- noise. Then a render before saving and one after reopening can be compared sample for
+	-- sample, whatever the DAW ran in between.
+	cases = { cases[1], cases[2], cases[3], cases[4], cases[5] }
 	reload_cases = {
-		{ name = "reload", program = 9 },
-		{ name = "reload-edited", program = 9, user_preset = "wrong lunch, edited",
-		  set = { { 0, 0.5 }, { 5, 0.2 }, { 13, 0.83 }, { 14, 0.35 }, { 15, 0.5625 } } },
+		{ name = "reload", program = 13, set = { { 13, 0.83 }, { 0, 1 / 12 }, { 4, 0.123 } } },
+		{ name = "reload-stopped", program = 13, stopped = true, set = { { 13, 0.83 }, { 0, 1 / 12 }, { 4, 0.123 } } },
+		{ name = "reload-edits", set = { { 13, 0.9 }, { 4, 0.333 }, { 0, 10 / 12 }, { 2, 0.75 } } },
+		-- A user preset that run_daw_sessions.sh saved beforehand (the recipe, then the bread kind,
+		-- left3, toast, bite and output moved, as tests/jalv/JalvCase.h lists them), loaded from
+		-- the DAW's preset menu, with the engine running and stopped. With the engine running,
+		-- toast is first moved through the DAW's control, which then keeps showing that value
+		-- after the preset changed it: the reopened project must play the preset's toast.
+		{ name = "reload-preset", program = 13, user_preset = "folded napkin, edited", first_set = { { 13, 0.5 } },
+		  set = { { 0, 1 / 12 }, { 5, 0.45 }, { 13, 0.83 }, { 14, 0.35 }, { 15, 0.5625 } } },
+		{ name = "reload-preset-stopped", program = 13, stopped = true, user_preset = "folded napkin, edited",
+		  set = { { 0, 1 / 12 }, { 5, 0.45 }, { 13, 0.83 }, { 14, 0.35 }, { 15, 0.5625 } } },
 	}
 end
 
@@ -89,6 +100,7 @@ if action == "reopen" then
 	-- render. (Stopping and starting the engine again in a reopened session crashes the DAW's
 	-- session tool, so it is stopped once, before the session opens.)
 	AudioEngine:stop (false)
+	engine_running = false
 end
 -- "reopen-running" opens the session with the engine running and stops it once, for the renders.
 
@@ -199,10 +211,54 @@ else
 	check (load_session (session_dir, session_name), "the saved session opens")
 end
 
+-- The LV2 parameters' IDs in the parameters' order: the DAW's control for a parameter is named
+-- "property-" and its URI, the plug-in's URI, a colon and the ID.
+local parameter_ids = {
+	"breadType", "breadMode", "fillingType", "left1", "left2", "left3", "right1", "right2",
+	"right3", "fill1", "fill2", "fill3", "fill4", "toast", "bite", "output" }
+
+-- The DAW's controls of an LV2 plug-in's parameters, by parameter index from 0.
+local function property_controls (plugin)
+	local automatable = plugin:to_insert ():to_automatable ()
+	local by_name = {}
+	for parameter in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (parameter, false)
+		if not control:isnil () then by_name[control:name ()] = control end
+	end
+	local controls = {}
+	for i, id in ipairs (parameter_ids) do
+		controls[i - 1] = by_name["property-" .. plugin_id .. ":" .. id]
+		check (controls[i - 1], "the DAW has a control for the LV2 parameter " .. id)
+	end
+	return controls
+end
+
+-- Sets a parameter as the DAW's generic controls do. Cases give normalised values (what a VST3
+-- host sends); an LV2 host sends the plain value of the parameter's range.
+local function set_parameter (plugin, index, normalised)
+	if format == "vst3" then
+		return ARDOUR.LuaAPI.set_processor_param (plugin, index, normalised)
+	end
+	local control = property_controls (plugin)[index]
+	local range = control:desc ()
+	control:set_value (range.lower + normalised * (range.upper - range.lower), PBD.GroupControlDisposition.NoGroup)
+	return true
+end
+
+-- The sixteen values the DAW shows for the plug-in, normalised. For LV2 these are the values of
+-- the DAW's own controls, which follow what the DAW sent (0 until it sends one).
 local function shown_values (plugin)
 	local values = {}
+	local controls = format == "lv2" and property_controls (plugin) or nil
 	for i = 0, 15 do
-		values[#values + 1] = string.format ("%.9g", ARDOUR.LuaAPI.get_processor_param (plugin, i, true))
+		local value
+		if controls then
+			local range = controls[i]:desc ()
+			value = (controls[i]:get_value () - range.lower) / (range.upper - range.lower)
+		else
+			value = ARDOUR.LuaAPI.get_processor_param (plugin, i, true)
+		end
+		values[#values + 1] = string.format ("%.9g", value)
 	end
 	return table.concat (values, ",")
 end
@@ -232,13 +288,22 @@ end
 -- In front of a user the engine runs all the time, and a VST3 plug-in's settings travel between
 -- it and the DAW with the blocks it processes (see docs/hosts.md): values the DAW queued when
 -- the plug-in was inserted arrive with the first block, a program's values reach the DAW with
--- the next one. So the VST3 cases are set up with the engine running, a moment after each
--- step, and rendered after one stop of the engine; the plug-in is prepared afresh for every
--- render, which clears what it processed before. The LV2 plug-in is not, so for LV2 the engine
--- is stopped before any plug-in is made. (Each stop and start of the engine risks a crash in
--- the session tool's butler thread, so the engine stops once.)
+-- the next one. So the cases are set up with the engine running, a moment after each step, and
+-- rendered after one stop of the engine. A VST3 plug-in is prepared afresh for every render,
+-- which clears what it processed before; an LV2 plug-in is not, so the LV2 cases that are
+-- compared with the processor given a known history are made after the engine stopped, and
+-- only the LV2 reload cases, whose sound no past silence changes, are set up while it runs.
+-- (Each stop and start of the engine risks a crash in the session tool's butler thread, so the
+-- engine stops once.)
+local engine_running = true
+
+local function stop_engine ()
+	AudioEngine:stop (false)
+	engine_running = false
+end
+
 local function let_blocks_run ()
-	if format == "vst3" then sleep (0.3) end
+	if engine_running then sleep (0.3) end
 end
 
 local apply_case
@@ -259,6 +324,10 @@ end
 
 -- Applies a case's program, edits and bypass through the DAW.
 apply_case = function (plugin, case)
+	for _, s in ipairs (case.first_set or {}) do
+		check (set_parameter (plugin, s[1], s[2]), "the DAW sets parameter " .. s[1])
+	end
+	if case.first_set then let_blocks_run () end
 	if case.user_preset then
 		local engine_plugin = plugin:to_insert ():plugin (0)
 		local preset = engine_plugin:preset_by_label (case.user_preset)
@@ -275,7 +344,7 @@ apply_case = function (plugin, case)
 		let_blocks_run ()
 	end
 	for _, s in ipairs (case.set or {}) do
-		check (ARDOUR.LuaAPI.set_processor_param (plugin, s[1], s[2]), "the DAW sets parameter " .. s[1])
+		check (set_parameter (plugin, s[1], s[2]), "the DAW sets parameter " .. s[1])
 	end
 	if case.set then let_blocks_run () end
 	if case.bypass then
@@ -327,8 +396,11 @@ local function render (track, plugin, case)
 
 	-- Now and then the DAW runs a processor just added, with its engine stopped, once on 1024
 	-- samples before the bounce, so the new test signal starts that much early (docs/hosts.md).
-	-- A VST3 plug-in is prepared afresh for every bounce, so the render is simply made again;
-	-- an LV2 plug-in is not, so there the early signal fails the check below.
+	-- A VST3 plug-in is prepared afresh for every bounce, so the render is simply made again. An
+	-- LV2 plug-in is not: it has run on those samples (silence, the signal's first 1024), so the
+	-- render is kept and the cases line says how early its signal came ("early=N"), which the
+	-- comparison models.
+	local early = 0
 	for take = 1, 3 do
 		-- The test signal is generated by a Lua processor in front of the plug-in, new per render.
 		local signal = ARDOUR.LuaAPI.new_luaproc (Session, "Morsello Test Signal")
@@ -353,17 +425,44 @@ local function render (track, plugin, case)
 
 		local onset = onset_of (out_dir .. "/" .. region_name .. "-L.wav")
 		if onset == nil or onset >= signal_start then break end
+		if format == "lv2" then
+			print (string.format ("%s sounds from sample %d, before its signal", region_name, onset))
+			early = signal_start - onset
+			break
+		end
 		print (string.format ("%s sounds from sample %d, before its signal: rendered again", region_name, onset))
-		check (format == "vst3" and take < 3, region_name .. " sounds from sample " .. onset .. ", before its signal")
+		check (take < 3, region_name .. " sounds from sample " .. onset .. ", before its signal")
 	end
-	cases_file:write (string.format ("%s %s shown=%s preset=%s%s\n", case.name, describe (case), shown_values (plugin),
+	cases_file:write (string.format ("%s %s shown=%s preset=%s%s%s%s\n", case.name, describe (case), shown_values (plugin),
 	                                 (string.gsub (shown_preset (plugin), " ", "_")),
+	                                 case.running and " setup=running" or "",
+	                                 early > 0 and (" early=" .. early) or "",
 	                                 case.quality and (" quality=" .. case.quality) or ""))
 end
 
 if action == "new" then
+	local case_tracks = {}
+
+	-- The reload cases: set up and rendered once now, saved, and rendered again by each reopen.
+	local function add_reload_cases ()
+		for _, reload_case in ipairs (reload_cases) do
+			local reload_track = new_track (reload_case.name)
+			local running = engine_running and not reload_case.stopped
+			case_tracks[#case_tracks + 1] = { track = reload_track, plugin = add_plugin (reload_track, reload_case),
+			                                  case = { name = "before-" .. reload_case.name, program = reload_case.program,
+			                                           set = reload_case.set, stopped = reload_case.stopped,
+			                                           user_preset = reload_case.user_preset, first_set = reload_case.first_set,
+			                                           running = running } }
+			reload_track = nil
+		end
+	end
+
+	if format == "lv2" then
+		add_reload_cases ()
+		stop_engine ()
+	end
+
 	-- What the DAW lists: name, vendor, parameters and the factory programs.
-	if format == "lv2" then AudioEngine:stop (false) end
 	local track = new_track ("listing")
 	local plugin = add_plugin (track, {})
 	local engine_plugin = plugin:to_insert ():plugin (0)
@@ -377,6 +476,8 @@ if action == "new" then
 			       "parameter " .. i .. " is " .. parameter_names[i + 1] .. ", not " .. engine_plugin:parameter_label (i))
 		end
 		check (engine_plugin:parameter_label (16) == "Bypass", "the last parameter is the bypass")
+	else
+		property_controls (plugin)
 	end
 
 	for i, recipe in ipairs (recipe_names) do
@@ -391,22 +492,13 @@ if action == "new" then
 	plugin = nil
 	track = nil
 
-	local case_tracks = {}
 	for _, case in ipairs (cases) do
 		local case_track = new_track (case.name)
 		case_tracks[#case_tracks + 1] = { track = case_track, plugin = add_plugin (case_track, case), case = case }
 		case_track = nil
 	end
 
-	-- The reload cases: set up and rendered once now, saved, and rendered again by each reopen.
-	for _, reload_case in ipairs (reload_cases) do
-		local reload_track = new_track (reload_case.name)
-		case_tracks[#case_tracks + 1] = { track = reload_track, plugin = add_plugin (reload_track, reload_case),
-		                                  case = { name = "before-" .. reload_case.name, program = reload_case.program,
-		                                           set = reload_case.set, stopped = reload_case.stopped,
-		                                           user_preset = reload_case.user_preset } }
-		reload_track = nil
-	end
+	if format == "vst3" then add_reload_cases () end
 
 	-- Set up and saved now, rendered by "reopen" (see high_bypass_case).
 	if format == "vst3" then
@@ -415,7 +507,7 @@ if action == "new" then
 		high_track = nil
 	end
 
-	if format == "vst3" then AudioEngine:stop (false) end
+	if format == "vst3" then stop_engine () end
 	for _, entry in ipairs (case_tracks) do
 		if entry.case.stopped then apply_case (entry.plugin, entry.case) end
 	end
@@ -459,7 +551,7 @@ else
 			                                string.gsub (shown_preset (entry.plugin), " ", "_")))
 		end
 		live_file:close ()
-		AudioEngine:stop (false)
+		stop_engine ()
 	end
 	for _, entry in ipairs (found) do
 		local suffix = action == "reopen-running" and "-reopened-running" or "-reopened"

@@ -5,8 +5,8 @@
 #   run_daw_sessions.sh VST3_BUNDLE LV2_BUNDLE OUT_DIR SAVE_TOOL LV2_CORE_BUNDLE PLUGIN_URI
 #
 # SAVE_TOOL (tests/jalv/SaveState.cpp, our lilv host) saves a user preset of the LV2 plug-in
-# first: a recipe, then edits, as a state in the private HOME's ~/.lv2. Ardour's session tool
-# reaches no LV2 parameter, so the LV2 reload case gets its edits by loading that preset.
+# first: a recipe, then edits, as a state in the private HOME's ~/.lv2, which two LV2 reload
+# cases load from the DAW's preset menu.
 #
 # Ardour runs with a private HOME that holds only our bundles and the test-signal script, so a
 # user's own plug-ins, presets and settings take no part. Its session tool reads VST3 plug-ins

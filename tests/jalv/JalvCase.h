@@ -8,8 +8,11 @@
 
 namespace jalvcase
 {
-constexpr const char* recipeLabel = "wrong lunch";
-constexpr int recipeProgram = 9;
+// Filter breads around a wavefold filling: no layer of it runs a modulator or noise, so nothing
+// the plug-in processed before the test signal (silence, on any recipe) changes its sound, and
+// a recording can be compared with the processor from its first sample to its last.
+constexpr const char* recipeLabel = "folded napkin";
+constexpr int recipeProgram = 13;
 
 struct Edit
 {
@@ -17,12 +20,10 @@ struct Edit
     float value;
 };
 
-// Each differs from the recipe's value, and each is heard within the first 0.16 s of the test
-// signal (the part of a recording that the plug-in's history does not change, see
-// JalvRestoreTests.cpp): bread kind drive (1) to delay (6), left3 0.49, toast 0.58, bite 0.68,
-// output 0 dB.
-constexpr std::array<Edit, 5> edits { { { "breadType", 6.0f },
-                                        { "left3", 0.2f },
+// Each differs from the recipe's value (bread kind filter (0), left3 0.2, toast 0.08, bite 0.6,
+// output 0 dB), and each is heard in the recordings.
+constexpr std::array<Edit, 5> edits { { { "breadType", 1.0f },
+                                        { "left3", 0.45f },
                                         { "toast", 0.83f },
                                         { "bite", 0.35f },
                                         { "output", -4.5f } } };

@@ -6,11 +6,10 @@
 // does: the recording must equal the processor with every restored value, and must differ
 // from the processor with any one edit undone.
 //
-// The part of a recording compared: the plug-in's history before the test signal (how many
-// blocks of silence jalv ran, on which recipe, before and after the restore) is not known, and
-// the modulation of some layers runs on through silence, so from some point on the sound
-// depends on it. That point is measured, not assumed: the processor is run with several such
-// histories, and the recording is compared up to the first sample where any two of them part.
+// The plug-in's history before the test signal (how many blocks of silence jalv ran, on which
+// recipe, before and after the restore) is not known. The saved settings run no modulator and
+// no noise (JalvCase.h), so no such history changes the sound; that is checked, not assumed: the
+// processor is run with several histories, which must give the same samples from first to last.
 
 #include "JalvCase.h"
 #include "processor/PluginProcessor.h"
@@ -126,7 +125,7 @@ juce::AudioBuffer<float> firstSamples (const juce::AudioBuffer<float>& buffer, i
 
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
-    return std::max (signaltest::peakDifference (a, b, 0), signaltest::peakDifference (b, a, 1));
+    return std::max (signaltest::peakDifference (a, b, 0), signaltest::peakDifference (a, b, 1));
 }
 
 // The processor's render with a plain history, and how far into it every other history gives
@@ -163,8 +162,8 @@ protected:
         ASSERT_EQ (output.getNumChannels(), 2);
         reference = referenceFor (input);
 
-        // At least 0.1 s of the signal is compared.
-        ASSERT_GE (reference.historyFreeLength, signalStart + 4800);
+        // The whole recording is compared.
+        ASSERT_EQ (reference.historyFreeLength, input.getNumSamples()) << "the saved settings sound different after another history";
     }
 
     juce::AudioBuffer<float> input, output;
@@ -173,18 +172,17 @@ protected:
 
 // "start": jalv -l loads the state as it starts; "running": jalv's "preset" command applies it
 // to the running instance. Either way the recording equals the processor with the saved
-// settings, sample for sample, as far as the history leaves the sound alone. The difference
-// beyond that point is printed for the record.
+// settings, sample for sample.
 TEST_P (JalvRestore, PassesTheSoundOfTheRestoredState)
 {
     const auto length = reference.historyFreeLength;
     EXPECT_TRUE (signaltest::bitIdentical (firstSamples (output, length), firstSamples (reference.render, length)));
     std::cout << GetParam() << ": compared " << length << " samples (" << (length - signalStart) / jackRate
-              << " s of signal); largest difference after them " << largestDifference (output, reference.render) << std::endl;
+              << " s of signal); largest difference " << largestDifference (output, reference.render) << std::endl;
 }
 
 // Every edit is restored, not only the recipe: with any one of them undone, the processor
-// sounds different from the recording within the compared part.
+// sounds different from the recording.
 TEST_P (JalvRestore, EveryEditIsHeardInTheRecording)
 {
     const auto length = reference.historyFreeLength;

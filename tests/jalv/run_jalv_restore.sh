@@ -116,7 +116,7 @@ sleep 0.5
 record running
 stop_jalv running
 # (jalv's output reaches its log when it ends.)
-if ! grep -q "^file://$state_dir/state.ttl (wrong lunch, edited)\$" "$out_dir/running-jalv.log"; then
+if ! grep -q "^file://$state_dir/state.ttl (folded napkin, edited)\$" "$out_dir/running-jalv.log"; then
     echo "jalv does not list the saved state among the presets:" >&2
     cat "$out_dir/running-jalv.log" >&2
     exit 1
