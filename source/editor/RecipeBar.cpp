@@ -8,8 +8,7 @@
 
 namespace morsello
 {
-RecipeBar::RecipeBar (MorselloAudioProcessor& owner)
-    : processor (owner), recipeFolder (RecipeDialogs::defaultFolder())
+RecipeBar::RecipeBar (MorselloAudioProcessor& owner) : processor (owner)
 {
     setUpButtons();
     setUpRecipeBox();
@@ -56,9 +55,9 @@ void RecipeBar::setUpButtons()
     { showFileResult (result); };
 
     saveButton.onClick = [this, showResult]
-    { RecipeDialogs::launchSave (fileChooser, recipeFolder, processor, showResult); };
+    { RecipeDialogs::launchSave (fileChooser, folder(), processor, showResult); };
     loadButton.onClick = [this, showResult]
-    { RecipeDialogs::launchLoad (fileChooser, recipeFolder, processor, showResult); };
+    { RecipeDialogs::launchLoad (fileChooser, folder(), processor, showResult); };
 }
 
 void RecipeBar::setUpRecipeBox()
@@ -102,7 +101,7 @@ void RecipeBar::setUpRecipeBox()
 
 void RecipeBar::listRecipes()
 {
-    userRecipes = RecipeDialogs::findRecipes (recipeFolder);
+    userRecipes = RecipeDialogs::findRecipes (folder());
 
     // Clearing the box empties its text; the same text goes back, selecting its item again.
     const auto text = recipeBox.getText();
@@ -123,6 +122,13 @@ void RecipeBar::listRecipes()
     }
 
     recipeBox.setText (text, juce::dontSendNotification);
+}
+
+juce::File RecipeBar::folder() const
+{
+    // The default is looked up on each use: a documents folder made while the window is open
+    // is found.
+    return recipeFolder != juce::File() ? recipeFolder : RecipeDialogs::defaultFolder();
 }
 
 void RecipeBar::stepRecipe (int step)

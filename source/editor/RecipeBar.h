@@ -29,7 +29,7 @@ public:
 
     // The folder the box lists under "my recipes" and the save and load dialogs start in:
     // RecipeDialogs::defaultFolder() unless set. Read again each time the list opens.
-    void setRecipeFolder (const juce::File& folder) { recipeFolder = folder; }
+    void setRecipeFolder (const juce::File& newFolder) { recipeFolder = newFolder; }
 
     // The box's item IDs: a factory recipe's is its index + 1; the files under "my recipes" take
     // firstUserRecipeId on, in the listed order; the greyed entry of an empty folder has its own.
@@ -50,6 +50,7 @@ private:
     // (a failed load) the text shown before.
     void showFileResult (const RecipeFile::Result&);
     void show (const juce::String& text);
+    juce::File folder() const;
     // Names the undo step of a factory recipe just applied.
     void nameRecipeStep (int index);
 
@@ -64,7 +65,7 @@ private:
     // and the box its callback refers to.
     std::unique_ptr<juce::FileChooser> fileChooser;
     int selectedRecipe = 0;
-    juce::File recipeFolder;
+    juce::File recipeFolder;             // none: the default folder
     std::vector<juce::File> userRecipes; // as last listed, in the order of their IDs
     juce::String shownText;              // what the box showed after the last change made here
 
