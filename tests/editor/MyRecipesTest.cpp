@@ -5,10 +5,13 @@
 #include "support/EditorFixture.h"
 
 #include "editor/RecipeBar.h"
+#include "editor/RecipeDialogs.h"
 #include "processor/programs/FactoryRecipes.h"
 #include "recipes/RecipeFile.h"
 #include "support/OnScreen.h"
 #include "support/ParameterValues.h"
+
+#include <cstdlib>
 
 using namespace morsello;
 
@@ -66,11 +69,12 @@ protected:
         ASSERT_TRUE (folder.getChildFile (fileName).replaceWithText ("<MORSELLO_STATE><PARAM id=\"toast\""));
     }
 
-    // Opens the box's list as a screen reader does (its "press"), and closes it again.
+    // Opens the box's list as a screen reader does (its "press"), and closes it again. The list
+    // opens at once; no messages run before its items are used, since an open menu closes
+    // itself on a timer when it finds no window of the plug-in's focused.
     void openList()
     {
         ASSERT_TRUE (access->recipeBox.getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press));
-        runQueuedMessages();
     }
 
     void closeList()
@@ -258,6 +262,33 @@ TEST_F (MyRecipesTest, PreviousAndNextStepOnFromTheLastFactoryRecipe)
         EXPECT_EQ (editor->getSelectedRecipe(), c.to);
         EXPECT_EQ (access->recipeBox.getText(), kFactoryRecipes[(size_t) c.to].name);
     }
+}
+
+// Without a folder set, the box lists the user's documents folder, where the save dialog starts,
+// and the home folder when there is no documents folder. HOME points at a folder of the test's
+// own meanwhile.
+TEST_F (MyRecipesTest, ByDefaultTheDocumentsFolderIsListedOrElseTheHomeFolder)
+{
+    // Set back however the test ends.
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& home) { setenv ("HOME", home.getFullPathName().toRawUTF8(), 1); }
+        ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+        const juce::String previous { std::getenv ("HOME") };
+    } home { folder };
+    addGood ("at home.morsellopreset");
+    editor->setRecipeFolder ({});
+
+    openList();
+    EXPECT_EQ (myRecipes(), (std::vector<Entry> { { "at home", first, true } })) << "no documents folder";
+    closeList();
+
+    ASSERT_TRUE (folder.getChildFile ("Documents").createDirectory());
+    ASSERT_TRUE (goodRecipe.getFile().copyFileTo (folder.getChildFile ("Documents/in documents.morsellopreset")));
+    EXPECT_EQ (RecipeDialogs::defaultFolder(), folder.getChildFile ("Documents"));
+    openList();
+    EXPECT_EQ (myRecipes(), (std::vector<Entry> { { "in documents", first, true } }));
+    closeList();
 }
 
 // From the keyboard: Return opens the list with the folder read; the arrow keys move on from the
