@@ -210,6 +210,14 @@ bool PanelMenu::keyPressed (const juce::KeyPress& key)
     return used;
 }
 
+void PanelMenu::showPopup()
+{
+    if (beforePopup != nullptr)
+        beforePopup();
+
+    juce::ComboBox::showPopup();
+}
+
 std::unique_ptr<juce::AccessibilityHandler> PanelMenu::createAccessibilityHandler()
 {
     return std::make_unique<MenuAccessibilityHandler> (*this);

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,7 +104,12 @@ class PanelMenu final : public KeyboardOutlined<juce::ComboBox>
 public:
     PanelMenu() = default;
 
+    // Called each time the list is about to open (from the mouse, a key or a screen reader), so
+    // that items read from outside the plug-in are fresh.
+    std::function<void()> beforePopup;
+
     bool keyPressed (const juce::KeyPress&) override;
+    void showPopup() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:

@@ -91,11 +91,7 @@ void EditorMenu::choose (int itemId)
             window.setSize (item.size.width, item.size.height);
 
     if (itemId == compareSwitch)
-    {
-        auto& slots = processor.getCompareSlots();
-        slots.switchSlots();
-        processor.getHistory().nameStep (slots.isBActive() ? "switch to B" : "switch to A");
-    }
+        processor.getCompareSlots().switchSlots();
     else if (itemId == compareCopy)
         processor.getCompareSlots().copyActiveToOther();
 

@@ -55,6 +55,9 @@ public:
     // The factory recipe last chosen or stepped to in this editor.
     int getSelectedRecipe() const noexcept { return recipeBar.getSelectedRecipe(); }
 
+    // The folder of the user's recipe files (see RecipeBar::setRecipeFolder).
+    void setRecipeFolder (const juce::File& folder) { recipeBar.setRecipeFolder (folder); }
+
     // What the meters show.
     const MeterDisplayState& getMeterState() const noexcept { return meterState; }
 

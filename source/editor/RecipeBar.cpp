@@ -42,7 +42,7 @@ void RecipeBar::setUpButtons()
     diceButton.setTooltip ("Randomise recipe");
     diceButton.onClick = [this]
     {
-        recipeBox.setText (ChefsChoice::randomise (processor), juce::dontSendNotification);
+        show (ChefsChoice::randomise (processor));
         processor.getHistory().nameStep ("chef's choice");
     };
 
@@ -51,17 +51,13 @@ void RecipeBar::setUpButtons()
     nextButton.onClick = [this]
     { stepRecipe (+1); };
 
-    // A recipe saved or loaded shows its file's name; a failed one leaves the box as it was.
-    auto showFileName = [this] (const RecipeFile::Result& result)
-    {
-        if (result.succeeded())
-            recipeBox.setText (result.name, juce::dontSendNotification);
-    };
+    const auto showResult = [this] (const RecipeFile::Result& result)
+    { showFileResult (result); };
 
-    saveButton.onClick = [this, showFileName]
-    { RecipeDialogs::launchSave (fileChooser, processor, showFileName); };
-    loadButton.onClick = [this, showFileName]
-    { RecipeDialogs::launchLoad (fileChooser, processor, showFileName); };
+    saveButton.onClick = [this, showResult]
+    { RecipeDialogs::launchSave (fileChooser, folder(), processor, showResult); };
+    loadButton.onClick = [this, showResult]
+    { RecipeDialogs::launchLoad (fileChooser, folder(), processor, showResult); };
 }
 
 void RecipeBar::setUpRecipeBox()
@@ -71,18 +67,29 @@ void RecipeBar::setUpRecipeBox()
     recipeBox.setJustificationType (juce::Justification::centred);
     recipeBox.setColour (juce::ComboBox::textColourId, Palette::cream);
 
+    // The factory recipes only until the list first opens: the folder is read then.
     for (int j = 0; j < kNumFactoryRecipes; ++j)
         recipeBox.addItem (kFactoryRecipes[(size_t) j].name, j + 1);
 
     recipeBox.setEditableText (false);
+    recipeBox.beforePopup = [this]
+    { listRecipes(); };
+
     recipeBox.onChange = [this]
     {
-        const auto chosen = recipeBox.getSelectedId() - 1;
+        const auto id = recipeBox.getSelectedId();
 
-        if (chosen >= 0)
+        if (const auto user = id - firstUserRecipeId; juce::isPositiveAndBelow (user, (int) userRecipes.size()))
         {
-            processor.applyFactoryRecipe (chosen);
-            nameRecipeStep (chosen);
+            // Exactly what the load button does with the file it is given.
+            showFileResult (RecipeDialogs::loadAsStep (processor, userRecipes[(size_t) user]));
+            return;
+        }
+
+        if (juce::isPositiveAndBelow (id - 1, kNumFactoryRecipes))
+        {
+            processor.applyFactoryRecipe (id - 1);
+            nameRecipeStep (id - 1);
         }
 
         // Applying a recipe makes it the current program, so this is the chosen one.
@@ -90,6 +97,38 @@ void RecipeBar::setUpRecipeBox()
         showRecipe (selectedRecipe);
     };
     addAndMakeVisible (recipeBox);
+}
+
+void RecipeBar::listRecipes()
+{
+    userRecipes = RecipeDialogs::findRecipes (folder());
+
+    // Clearing the box empties its text; the same text goes back, selecting its item again.
+    const auto text = recipeBox.getText();
+    recipeBox.clear (juce::dontSendNotification);
+
+    for (int j = 0; j < kNumFactoryRecipes; ++j)
+        recipeBox.addItem (kFactoryRecipes[(size_t) j].name, j + 1);
+
+    recipeBox.addSectionHeading ("my recipes");
+
+    for (size_t i = 0; i < userRecipes.size(); ++i)
+        recipeBox.addItem (userRecipes[i].getFileNameWithoutExtension(), firstUserRecipeId + (int) i);
+
+    if (userRecipes.empty())
+    {
+        recipeBox.addItem ("no recipes saved yet", noUserRecipesId);
+        recipeBox.setItemEnabled (noUserRecipesId, false);
+    }
+
+    recipeBox.setText (text, juce::dontSendNotification);
+}
+
+juce::File RecipeBar::folder() const
+{
+    // The default is looked up on each use: a documents folder made while the window is open
+    // is found.
+    return recipeFolder != juce::File() ? recipeFolder : RecipeDialogs::defaultFolder();
 }
 
 void RecipeBar::stepRecipe (int step)
@@ -110,11 +149,22 @@ void RecipeBar::nameRecipeStep (int index)
 
 void RecipeBar::showRecipe (int index)
 {
+    show (juce::isPositiveAndBelow (index, kNumFactoryRecipes) ? juce::String (kFactoryRecipes[(size_t) index].name)
+                                                               : juce::String());
+}
+
+void RecipeBar::showFileResult (const RecipeFile::Result& result)
+{
+    // A file saved or loaded shows its name. A failed one leaves the box as it was; a failed
+    // choice from the list has already put the file's name there, so the earlier text goes back.
+    show (result.succeeded() ? result.name : shownText);
+}
+
+void RecipeBar::show (const juce::String& text)
+{
     // Setting a recipe's name selects its item; nothing is applied because no change is sent.
-    if (juce::isPositiveAndBelow (index, kNumFactoryRecipes))
-        recipeBox.setText (kFactoryRecipes[(size_t) index].name, juce::dontSendNotification);
-    else
-        recipeBox.setText ({}, juce::dontSendNotification);
+    shownText = text;
+    recipeBox.setText (text, juce::dontSendNotification);
 }
 
 void RecipeBar::layOut (const DesignGrid& grid)

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
+
 namespace morsello
 {
 namespace
@@ -11,10 +13,11 @@ juce::String fileFilter()
 {
     return juce::String ("*") + RecipeFile::fileExtension;
 }
+} // namespace
 
-// Some platforms report a documents folder that does not exist (or none at all); the dialog
-// then starts in the home folder rather than somewhere arbitrary.
-juce::File documentsFolder()
+// Some platforms report a documents folder that does not exist (or none at all); the dialogs
+// then start in the home folder rather than somewhere arbitrary.
+juce::File RecipeDialogs::defaultFolder()
 {
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
@@ -23,11 +26,28 @@ juce::File documentsFolder()
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
-} // namespace
 
-void RecipeDialogs::launchSave (std::unique_ptr<juce::FileChooser>& chooser, MorselloAudioProcessor& processor, ResultCallback onFinished)
+std::vector<juce::File> RecipeDialogs::findRecipes (const juce::File& folder)
 {
-    const auto startFile = documentsFolder().getChildFile (juce::String ("my morsello") + RecipeFile::fileExtension);
+    std::vector<juce::File> recipes;
+
+    // Every file, then the extension checked without regard to case: the framework's wildcard
+    // match follows the file system's case rules, which differ between platforms.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*"))
+        if (file.hasFileExtension (RecipeFile::fileExtension) && file.getFileNameWithoutExtension().isNotEmpty())
+            recipes.push_back (file);
+
+    std::sort (recipes.begin(), recipes.end(), [] (const juce::File& a, const juce::File& b)
+               {
+                   const auto byName = a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension());
+                   return byName != 0 ? byName < 0 : a.getFileName() < b.getFileName(); });
+    return recipes;
+}
+
+void RecipeDialogs::launchSave (std::unique_ptr<juce::FileChooser>& chooser, const juce::File& folder, MorselloAudioProcessor& processor,
+                                ResultCallback onFinished)
+{
+    const auto startFile = folder.getChildFile (juce::String ("my morsello") + RecipeFile::fileExtension);
 
     // Assigning destroys the previous chooser, closing its dialog if it is still open.
     chooser = std::make_unique<juce::FileChooser> ("Save Morsello recipe", startFile, fileFilter(), true);
@@ -49,9 +69,10 @@ void RecipeDialogs::launchSave (std::unique_ptr<juce::FileChooser>& chooser, Mor
                               onFinished (result); });
 }
 
-void RecipeDialogs::launchLoad (std::unique_ptr<juce::FileChooser>& chooser, MorselloAudioProcessor& processor, ResultCallback onFinished)
+void RecipeDialogs::launchLoad (std::unique_ptr<juce::FileChooser>& chooser, const juce::File& folder, MorselloAudioProcessor& processor,
+                                ResultCallback onFinished)
 {
-    chooser = std::make_unique<juce::FileChooser> ("Load Morsello recipe", documentsFolder(), fileFilter(), true);
+    chooser = std::make_unique<juce::FileChooser> ("Load Morsello recipe", folder, fileFilter(), true);
 
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 

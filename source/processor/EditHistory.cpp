@@ -1,5 +1,7 @@
 #include "processor/EditHistory.h"
 
+#include <utility>
+
 namespace morsello
 {
 EditHistory::EditHistory (juce::AudioProcessor& owner) : processor (owner)
@@ -65,16 +67,23 @@ void EditHistory::openStep()
     }
 }
 
+void EditHistory::attachToStep (std::function<void()> onUndo, std::function<void()> onRedo)
+{
+    pendingUndo = std::move (onUndo);
+    pendingRedo = std::move (onRedo);
+}
+
 void EditHistory::closeStep()
 {
     if (! stepOpen || openGestures > 0)
         return;
 
     stepOpen = false;
-    Step step { pendingName, std::move (openBefore), read() };
+    Step step { pendingName, std::move (openBefore), read(), std::exchange (pendingUndo, nullptr),
+                std::exchange (pendingRedo, nullptr) };
     pendingName = {};
 
-    if (step.before == step.after)
+    if (step.before == step.after && step.onUndo == nullptr && step.onRedo == nullptr)
         return;
 
     if (step.name.isEmpty())
@@ -104,6 +113,9 @@ juce::String EditHistory::nameOf (const Step& step) const
         }
     }
 
+    if (changed < 0)
+        return "changes";
+
     return processor.getParameters()[changed]->getName (64).toLowerCase();
 }
 
@@ -116,6 +128,10 @@ bool EditHistory::undo()
 
     --position;
     apply (steps[position].before);
+
+    if (steps[position].onUndo != nullptr)
+        steps[position].onUndo();
+
     return true;
 }
 
@@ -127,6 +143,10 @@ bool EditHistory::redo()
         return false;
 
     apply (steps[position].after);
+
+    if (steps[position].onRedo != nullptr)
+        steps[position].onRedo();
+
     ++position;
     return true;
 }

@@ -2,13 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 namespace morsello
 {
 // The instance's undo history of the user's changes: each step every parameter's value before
 // and after one change a user made in the editor (a knob drag, a menu choice, a mode button, a
-// recipe, the dice, a recipe file), however many parameters it moved.
+// recipe, the dice, a recipe file, a compare switch), however many parameters it moved. A step
+// may carry more to restore than the parameters (the compare slots: see attachToStep).
 //
 // A step is what the plug-in's own change gestures move within one turn of the message loop
 // (and, for a knob drag, until its gesture ends); a recipe file, which sets the parameters
@@ -34,6 +36,11 @@ public:
 
     // Opens a step for changes made without gestures (a recipe file), to be closed by closeStep().
     void openStep();
+
+    // Gives the step under way (or, if none is, the next one) what undo and redo restore besides
+    // the parameters: `onUndo` runs once the values before are set back, `onRedo` once the values
+    // after are set again. A step that carries them is kept even when it moved no parameter.
+    void attachToStep (std::function<void()> onUndo, std::function<void()> onRedo);
 
     // Closes the step under way now rather than on the message loop's next turn; a step that
     // changed nothing is dropped. Does nothing while a gesture is still open (a knob held).
@@ -67,7 +74,8 @@ private:
     struct Step
     {
         juce::String name;
-        std::vector<float> before, after; // every parameter's normalised value
+        std::vector<float> before, after;     // every parameter's normalised value
+        std::function<void()> onUndo, onRedo; // see attachToStep; empty for most steps
     };
 
     std::vector<float> read() const { return readValues (processor); }
@@ -89,6 +97,7 @@ private:
     int openGestures = 0;
     std::vector<float> openBefore;
     juce::String pendingName;
+    std::function<void()> pendingUndo, pendingRedo;
     std::atomic<int> paused { 0 };
 };
 } // namespace morsello

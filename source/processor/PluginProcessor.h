@@ -167,7 +167,7 @@ private:
     MorselloEngine engine;
     std::mt19937 randomGenerator;
     EditHistory history { *this };
-    CompareSlots compareSlots { *this };
+    CompareSlots compareSlots { *this, history };
     // Set by the recipes on the message thread and by state restores, which some hosts make
     // from threads of their own; read by host saves on any thread.
     std::atomic<int> currentProgram { 0 };

@@ -295,6 +295,66 @@ TEST_F (EditorMenuTest, CompareSwitchesBetweenTwoSlotsAndCopies)
     EXPECT_EQ (parameterValues (processor), restored);
 }
 
+// Undo and redo of a compare switch or copy bring back the slots with the parameters: the active
+// slot is the one playing, and the other keeps what it held at that point. Each switch is a step,
+// the first too, although it moves nothing.
+TEST_F (EditorMenuTest, UndoAndRedoOfCompareStepsKeepTheActiveSlotPlaying)
+{
+    const auto a = parameterValues (processor);
+    pick ("compare: A / B");
+    runQueuedMessages();
+    drag (access->toastKnob);
+    runQueuedMessages();
+    const auto b = parameterValues (processor);
+    ASSERT_NE (a, b);
+    pick ("compare: A / B");
+    pick ("copy A to B");
+
+    struct Expected
+    {
+        const char* undoName; // of the step the undo takes back
+        bool bActive;
+        std::vector<float> playing;
+    };
+
+    // The steps in the order undo takes them back, and what plays once each is undone.
+    const Expected undone[] {
+        { "copy A to B", false, a },
+        { "switch to A", true, b },
+        { "toast", true, a },
+        { "switch to B", false, a },
+    };
+
+    for (const auto& step : undone)
+    {
+        EXPECT_EQ (itemStarting (editor->getMenu().makeMenu(), "undo").text, juce::String ("undo ") + step.undoName);
+        pick ("undo");
+        EXPECT_EQ (processor.getCompareSlots().isBActive(), step.bActive) << step.undoName;
+        EXPECT_TRUE (itemStarting (editor->getMenu().makeMenu(), "compare: A / B").text.contains (step.bActive ? "B active" : "A active"))
+            << step.undoName;
+        EXPECT_EQ (parameterValues (processor), step.playing) << step.undoName;
+    }
+
+    EXPECT_FALSE (processor.getHistory().canUndo());
+
+    // Redone in turn, each step brings back the slots after it.
+    for (auto step = std::rbegin (undone); step != std::rend (undone); ++step)
+        pick ("redo");
+
+    EXPECT_FALSE (processor.getCompareSlots().isBActive());
+    EXPECT_EQ (parameterValues (processor), a);
+
+    // What the other slot holds: A's values copied, and B's own once the copy is undone.
+    pick ("compare: A / B");
+    EXPECT_EQ (parameterValues (processor), a);
+    pick ("undo");
+    pick ("undo");
+    EXPECT_FALSE (processor.getCompareSlots().isBActive());
+    pick ("compare: A / B");
+    EXPECT_TRUE (processor.getCompareSlots().isBActive());
+    EXPECT_EQ (parameterValues (processor), b);
+}
+
 // Changes from the host (automation, its program list, a restored chunk) are no steps and leave
 // the history as it is; the history keeps the last hundred steps.
 TEST_F (EditorMenuTest, HostChangesAreNoStepsAndTheHistoryIsBounded)

@@ -5,7 +5,10 @@
 
 #include <dlfcn.h>
 
+#include <functional>
+
 #include "ExpectedHostView.h"
+#include "processor/DiceLocks.h"
 
 namespace
 {
@@ -272,6 +275,235 @@ TEST_F (HostedPlugin, OpensItsEditorAtTheStartSize)
     EXPECT_EQ (editor->getWidth(), 1254);
     EXPECT_EQ (editor->getHeight(), 706);
 
+    editor->removeFromDesktop();
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+// The window's size and the dice locks are root attributes of the plug-in's own chunk, carried in
+// the host's chunk (base64 in its IComponent element). Set there, they come back out of the
+// plug-in and of a second instance restored from its state, and the restored instance's editor
+// opens at the kept size. A fresh instance's chunk has neither.
+TEST_F (HostedPlugin, KeepsTheWindowSizeAndDiceLocksThroughItsStateAndOpensAtThatSize)
+{
+    const auto pluginStateOf = [] (juce::AudioPluginInstance& instance) -> std::unique_ptr<juce::XmlElement>
+    {
+        juce::MemoryBlock hostChunk, component;
+        instance.getStateInformation (hostChunk);
+
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize()))
+            if (auto* element = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (element->getAllSubText());
+
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    };
+
+    const auto source = load();
+    ASSERT_NE (source, nullptr);
+    auto state = pluginStateOf (*source);
+    ASSERT_NE (state, nullptr);
+    EXPECT_FALSE (state->hasAttribute ("windowSize"));
+    EXPECT_FALSE (state->hasAttribute ("diceLocks"));
+
+    const auto locks = morsello::diceLocksToText (morsello::bitOf (morsello::DiceLock::kinds) | morsello::bitOf (morsello::DiceLock::toast));
+    state->setAttribute ("windowSize", "1463x823");
+    state->setAttribute ("diceLocks", locks);
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (*state, component);
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostChunk;
+    juce::AudioProcessor::copyXmlToBinary (hostState, hostChunk);
+    source->setStateInformation (hostChunk.getData(), (int) hostChunk.getSize());
+    exchange (*source);
+
+    const auto restored = reloadThroughState (*source);
+    ASSERT_NE (restored, nullptr);
+
+    for (auto* instance : { source.get(), restored.get() })
+    {
+        const auto saved = pluginStateOf (*instance);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("windowSize"), "1463x823");
+        EXPECT_EQ (saved->getStringAttribute ("diceLocks"), locks);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (restored->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    ignoreXErrors();
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    EXPECT_EQ (editor->getWidth(), 1463);
+    EXPECT_EQ (editor->getHeight(), 823);
+
+    editor->removeFromDesktop();
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+// Mouse and keys as a user's hardware makes them, through the virtual display's XTest
+// extension (libxtst6, which the GTK development package brings): the events reach the plug-in's
+// own window as they would in a DAW. The libraries are opened at run time, as the X error
+// handler above is, so the test links no X library.
+class FakeInput
+{
+public:
+    FakeInput()
+    {
+        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+        xtest = dlopen ("libXtst.so.6", RTLD_LAZY);
+
+        if (x11 == nullptr || xtest == nullptr)
+            return;
+
+        openDisplay = reinterpret_cast<void* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XCloseDisplay"));
+        flush = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XFlush"));
+        keycodeOf = reinterpret_cast<unsigned char (*) (void*, unsigned long)> (dlsym (x11, "XKeysymToKeycode"));
+        fakeMotion = reinterpret_cast<int (*) (void*, int, int, int, unsigned long)> (dlsym (xtest, "XTestFakeMotionEvent"));
+        fakeButton = reinterpret_cast<int (*) (void*, unsigned int, int, unsigned long)> (dlsym (xtest, "XTestFakeButtonEvent"));
+        fakeKey = reinterpret_cast<int (*) (void*, unsigned int, int, unsigned long)> (dlsym (xtest, "XTestFakeKeyEvent"));
+
+        if (openDisplay != nullptr && closeDisplay != nullptr && flush != nullptr && keycodeOf != nullptr
+            && fakeMotion != nullptr && fakeButton != nullptr && fakeKey != nullptr)
+            display = openDisplay (nullptr);
+    }
+
+    ~FakeInput()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+
+        for (auto* library : { xtest, x11 })
+            if (library != nullptr)
+                dlclose (library);
+    }
+
+    bool isReady() const { return display != nullptr; }
+
+    // A left click at a point of the screen, without moving in between. Each event is let
+    // arrive before the next, as a hand's would: the framework reads the keyboard's state as
+    // it handles an event, so a key already released would be missed.
+    void click (juce::Point<int> screenPosition)
+    {
+        send ([&]
+              { fakeMotion (display, -1, screenPosition.x, screenPosition.y, 0); });
+        send ([&]
+              { fakeButton (display, 1, 1, 0); });
+        send ([&]
+              { fakeButton (display, 1, 0, 0); });
+    }
+
+    // A key (an X key symbol) pressed and released while the modifier keys are held.
+    void press (unsigned long key, std::initializer_list<unsigned long> modifiers = {})
+    {
+        for (auto modifier : modifiers)
+            send ([&]
+                  { fakeKey (display, keycodeOf (display, modifier), 1, 0); });
+
+        send ([&]
+              { fakeKey (display, keycodeOf (display, key), 1, 0); });
+        send ([&]
+              { fakeKey (display, keycodeOf (display, key), 0, 0); });
+
+        for (auto modifier : modifiers)
+            send ([&]
+                  { fakeKey (display, keycodeOf (display, modifier), 0, 0); });
+    }
+
+    static constexpr unsigned long downKey = 0xff54, controlKey = 0xffe3, shiftKey = 0xffe1, zKey = 0x7a;
+
+private:
+    // One event, then the host's message loop (which also runs the plug-in's window) for a while.
+    void send (const std::function<void()>& event)
+    {
+        event();
+        flush (display);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    }
+
+    void *x11 = nullptr, *xtest = nullptr, *display = nullptr;
+    void* (*openDisplay) (const char*) = nullptr;
+    int (*closeDisplay) (void*) = nullptr;
+    int (*flush) (void*) = nullptr;
+    unsigned char (*keycodeOf) (void*, unsigned long) = nullptr;
+    int (*fakeMotion) (void*, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton) (void*, unsigned int, int, unsigned long) = nullptr;
+    int (*fakeKey) (void*, unsigned int, int, unsigned long) = nullptr;
+};
+
+// What the host hears of the parameters: gestures and changes, in order ("begin 0", "change 0",
+// "end 0" for the first parameter).
+struct ParameterEvents final : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.add ("change " + juce::String (index)); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + juce::String (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.add ("end " + juce::String (index)); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    static juce::StringArray oneGestureOf (int index)
+    {
+        return { "begin " + juce::String (index), "change " + juce::String (index), "end " + juce::String (index) };
+    }
+
+    juce::StringArray events;
+};
+
+// Undo and redo in the hosted editor, from the keys a user presses there, reach the host as
+// parameter changes inside gestures, so a host's automation and its own undo record them. A
+// click on the window's background gives the keys to its first control (bread 1's kind menu),
+// Down moves it to the next kind (one step), Ctrl+Z takes the step back, Ctrl+Shift+Z makes it
+// again.
+TEST_F (HostedPlugin, UndoAndRedoInTheEditorReachTheHostAsGestures)
+{
+    FakeInput input;
+    ASSERT_TRUE (input.isReady()) << "no XTest on this display";
+
+    const auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    exchange (*instance);
+    const auto before = instance->getParameters()[0]->getValue();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    ignoreXErrors();
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    ParameterEvents heard;
+    instance->addListener (&heard);
+
+    const auto run = [&heard] (std::function<void()> action)
+    {
+        heard.events.clear();
+        action();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    };
+
+    run ([&]
+         { input.click (editor->getScreenPosition() + juce::Point<int> (15, 15)); });
+    EXPECT_TRUE (heard.events.isEmpty()) << "a click on the background changed " << heard.events.joinIntoString (", ");
+
+    run ([&]
+         { input.press (FakeInput::downKey); });
+    ASSERT_EQ (heard.events, ParameterEvents::oneGestureOf (0)) << "the keys did not reach bread 1's kind menu";
+    const auto after = instance->getParameters()[0]->getValue();
+    ASSERT_NE (after, before);
+
+    run ([&]
+         { input.press (FakeInput::zKey, { FakeInput::controlKey }); });
+    EXPECT_EQ (heard.events, ParameterEvents::oneGestureOf (0));
+    EXPECT_EQ (instance->getParameters()[0]->getValue(), before);
+
+    run ([&]
+         { input.press (FakeInput::zKey, { FakeInput::controlKey, FakeInput::shiftKey }); });
+    EXPECT_EQ (heard.events, ParameterEvents::oneGestureOf (0));
+    EXPECT_EQ (instance->getParameters()[0]->getValue(), after);
+
+    instance->removeListener (&heard);
     editor->removeFromDesktop();
     editor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

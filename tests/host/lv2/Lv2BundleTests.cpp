@@ -374,6 +374,42 @@ TEST (Lv2Bundle, TheEnabledPortBypassesWithTheReportedLatency)
     }
 }
 
+// The window's size and the dice locks travel in the state a host saves and restores: a state
+// carrying them, restored into the plug-in, is what it saves again, byte for byte, and a
+// processor restored from that has them. A state saved by version 1.0.0 leaves both at their
+// defaults, so what the plug-in saves from it carries neither.
+TEST (Lv2Bundle, ItsSavedStateKeepsTheWindowSizeAndDiceLocks)
+{
+    const auto key = pluginUri + ":StateString";
+    MorselloAudioProcessor processor;
+    processor.setWindowSize ({ 1463, 823 });
+    processor.setDiceLocks (bitOf (DiceLock::bread1Knobs) | bitOf (DiceLock::bite));
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    auto instance = host().instantiate (sampleRate, blockSize);
+    instance->restoreStateString (key, chunk.toBase64Encoding().toStdString());
+    const auto saved = instance->saveStateString (key);
+    EXPECT_EQ (saved, chunk.toBase64Encoding().toStdString());
+
+    juce::MemoryBlock savedChunk;
+    ASSERT_TRUE (savedChunk.fromBase64Encoding (saved));
+    MorselloAudioProcessor reopened;
+    reopened.setStateInformation (savedChunk.getData(), (int) savedChunk.getSize());
+    EXPECT_TRUE (reopened.getWindowSize() == (MorselloAudioProcessor::WindowSize { 1463, 823 }));
+    EXPECT_EQ (reopened.getDiceLocks(), processor.getDiceLocks());
+
+    juce::MemoryBlock oldChunk;
+    ASSERT_TRUE (juce::File (MORSELLO_TEST_FIXTURE_DIR "/host-state-1.0.0.chunk").loadFileAsData (oldChunk));
+    instance->restoreStateString (key, oldChunk.toBase64Encoding().toStdString());
+    juce::MemoryBlock fromOld;
+    ASSERT_TRUE (fromOld.fromBase64Encoding (instance->saveStateString (key)));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (fromOld.getData(), (int) fromOld.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute (MorselloAudioProcessor::windowSizeProperty.toString()));
+    EXPECT_FALSE (xml->hasAttribute (MorselloAudioProcessor::diceLocksProperty.toString()));
+}
+
 // Loaded without a window, the plug-in's events run on its own message thread, which must sleep
 // while there is nothing to do (the framework's own loop polled every millisecond, about 900
 // wake-ups a second); its threads end with the last instance. Instances come and go in both

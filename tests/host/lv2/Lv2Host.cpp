@@ -309,6 +309,35 @@ namespace
                 throw std::runtime_error ("the plug-in refused the state");
         }
 
+        std::string saveStateString (const std::string& key) override
+        {
+            const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+
+            if (state == nullptr || state->save == nullptr)
+                throw std::runtime_error ("the plug-in has no state interface");
+
+            struct Wanted
+            {
+                LV2_URID key, stringType;
+                std::string value;
+            } wanted { uridMap.map (key.c_str()), uridMap.map (LV2_ATOM__String), {} };
+
+            auto store = [] (LV2_State_Handle handle, uint32_t storedKey, const void* value, size_t size, uint32_t type, uint32_t) -> LV2_State_Status
+            {
+                auto& property = *static_cast<Wanted*> (handle);
+
+                if (storedKey == property.key && type == property.stringType && size > 0)
+                    property.value.assign (static_cast<const char*> (value), size - 1); // without its terminating zero
+
+                return LV2_STATE_SUCCESS;
+            };
+
+            if (state->save (lilv_instance_get_handle (instance), store, &wanted, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features) != LV2_STATE_SUCCESS)
+                throw std::runtime_error ("the plug-in could not save its state");
+
+            return wanted.value;
+        }
+
         void setEnabled (bool enabled) override
         {
             if (enabledPort < 0)

@@ -56,6 +56,11 @@ public:
     // when the plug-in has no state interface or refuses the state.
     virtual void restoreStateString (const std::string& key, const std::string& value) = 0;
 
+    // Saves the plug-in's state through its state interface, as a host saving a project does,
+    // and returns the string property stored under `key` (empty when none is). Throws
+    // std::runtime_error when the plug-in has no state interface or fails to save.
+    virtual std::string saveStateString (const std::string& key) = 0;
+
     // Sets the port designated lv2:enabled (the host's bypass: 0 bypasses the plug-in), read by
     // the next call to process(). Throws std::runtime_error when the plug-in has no such port.
     virtual void setEnabled (bool enabled) = 0;
