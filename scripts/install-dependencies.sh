@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libbenchmark-dev libxsimd-dev libexpat1-dev libcli11-dev libfftw3-dev
     clang-14 libclang-rt-14-dev libfuzzer-14-dev
     libasan8 libubsan1 libtsan2
-    lilv-utils liblilv-dev lv2-dev xvfb xauth fonts-dejavu-core
+    lilv-utils liblilv-dev lv2-dev xvfb xauth libxtst6 fonts-dejavu-core
     dpkg-dev lintian help2man desktop-file-utils
     "$@"
 )
