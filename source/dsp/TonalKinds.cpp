@@ -291,8 +291,8 @@ using FastValues = std::array<float, kChunkLength * Oversampler::kMaxFactor>;
 // The frame of the tonal kinds in "high": the chunks and phases of "standard"
 // (advanceTonalChunk), and per channel the chunk up through the kind's oversampled stage, the
 // kind's shaping of the top-rate samples in place (shapeChannel), the way down, and the kind's
-// mix of what came down with the input delayed by the stage's latency (mixChannel); endChunk
-// follows each chunk's channels.
+// mix of what came down with the input delayed by the stage's latency, both channels together
+// (mixChannels); endChunk follows each chunk's channels.
 template <typename Kind>
 void runHighQualityFrame (const TonalFrame& frame, TonalState& state, OversampledStage& stage, Kind& kind) noexcept
 {
@@ -301,7 +301,7 @@ void runHighQualityFrame (const TonalFrame& frame, TonalState& state, Oversample
 
     ChunkSines phases {};
     FastValues fast;
-    ChunkValues wet {}, dry {};
+    std::array<ChunkValues, 2> wet {}, dry {};
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
@@ -313,11 +313,11 @@ void runHighQualityFrame (const TonalFrame& frame, TonalState& state, Oversample
             auto* const samples = frame.channels[channel] + start;
             oversampler.up (channel, samples, n, fast.data());
             kind.shapeChannel (channel, phases, n, factor, fast.data());
-            oversampler.down (channel, fast.data(), n, wet.data());
-            stage.delayDry (channel, samples, n, dry.data());
-            kind.mixChannel (channel, wet.data(), dry.data(), n, samples);
+            oversampler.down (channel, fast.data(), n, wet[(size_t) channel].data());
+            stage.delayDry (channel, samples, n, dry[(size_t) channel].data());
         }
 
+        kind.mixChannels (wet, dry, n, start);
         kind.endChunk();
     }
 }
@@ -341,10 +341,15 @@ struct HighQualityRingMod
                                      shape, angles.data(), shaped.data(), fast);
     }
 
-    void mixChannel (int, float* wet, const float* dry, int n, float* samples) const noexcept
+    void mixChannels (const std::array<ChunkValues, 2>& wet, const std::array<ChunkValues, 2>& dry, int n, int start) const noexcept
     {
-        for (int i = 0; i < n; ++i)
-            samples[i] = mixLayer (dry[i], wet[i], frame.amount);
+        for (int channel = 0; channel < frame.numChannels; ++channel)
+        {
+            auto* const samples = frame.channels[channel] + start;
+
+            for (size_t i = 0; i < (size_t) n; ++i)
+                samples[i] = mixLayer (dry[(size_t) channel][i], wet[(size_t) channel][i], frame.amount);
+        }
     }
 
     void endChunk() noexcept {}
@@ -379,26 +384,24 @@ struct HighQualityWavefold
 
         // The last chunk's last two arguments, then this chunk's (on the first chunk, the
         // first argument stands for the two before it).
-        EffectMath::foldArguments (fast, count, drive, bias, arguments.data() + 2, integrals.data() + 2);
+        EffectMath::foldArguments (fast, count, drive, bias, arguments.data() + 2);
         auto& last = state.lastFoldArguments[(size_t) channel];
 
         if (! state.foldArgumentKnown)
             last[0] = last[1] = arguments[2];
 
         for (size_t k = 0; k < 2; ++k)
-        {
             arguments[k] = last[k];
-            integrals[k] = trianglefold::secondAntiderivative (last[k]);
-        }
 
         EffectMath::foldSecondAverages (arguments.data(), integrals.data(), biasFold, averages.data(), fast, count);
         last[0] = arguments[(size_t) count];
         last[1] = arguments[(size_t) count + 1];
     }
 
-    void mixChannel (int channel, float* folded, const float* dry, int n, float* samples) noexcept
+    // Both channels' tone in one loop, so that their recursions overlap.
+    void mixChannels (std::array<ChunkValues, 2>& folded, const std::array<ChunkValues, 2>& dry, int n, int start) noexcept
     {
-        smoothThenMix (folded, n, coefficient, state.toneState[(size_t) channel], dry, frame.amount, samples);
+        smoothThenMixChannels (folded, frame.numChannels, n, coefficient, state.toneState, dry, frame.amount, frame.channels, start);
     }
 
     void endChunk() noexcept { state.foldArgumentKnown = true; }

@@ -163,7 +163,7 @@ namespace
                     const auto* const input = inputs.data() + start;
                     std::vector<double> arguments ((size_t) count + 2), integrals ((size_t) count + 2), averages ((size_t) count);
                     std::vector<float> output ((size_t) count + 1, 42.0f);
-                    kernel->foldArguments (input, count + 2, drive, bias, arguments.data(), integrals.data());
+                    kernel->foldArguments (input, count + 2, drive, bias, arguments.data());
                     kernel->foldSecondAverages (arguments.data(), integrals.data(), 0.25, averages.data(), output.data(), count);
 
                     for (int i = 0; i < count; ++i)
