@@ -198,6 +198,20 @@ struct For
     static void toastCurve (const float* drives, int n, int factor, float* gains, float* samples) noexcept
     {
         const auto count = n * factor;
+        bool uniform = n > 0;
+
+        for (int i = 1; i < n; ++i)
+            uniform &= drives[i] == drives[0];
+
+        // A drive at rest (the usual case) is the same for the whole chunk: one pass of batches
+        // that each multiply, take the tanh and divide, with the same operations as below.
+        if (uniform)
+        {
+            const xsimd::batch<float, Arch> drive (drives[0]);
+            VectorMath::Kernels::applyInPlace<Arch> (samples, count, [drive] (auto x)
+                                                     { return xsimd::tanh (drive * x) / drive; });
+            return;
+        }
 
         for (int i = 0; i < n; ++i)
             for (int k = i * factor; k < (i + 1) * factor; ++k)
