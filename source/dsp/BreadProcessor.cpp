@@ -152,8 +152,8 @@ void runFrame (float* const* channels, int numChannels, int numSamples, BreadSta
     const auto length = state.buffers[0].getLength();
     auto phase = state.lfoPhase;
     auto writeIndex = state.writeIndex;
-    ChunkValues modulation {};
-    std::array<double, kChunkLength> sines {};
+    ChunkScratch<ChunkValues> modulation;
+    ChunkScratch<std::array<double, kChunkLength>> sines;
 
     for (int start = 0; start < numSamples; start += kChunkLength)
     {
@@ -202,7 +202,7 @@ void runHighQualityDrive (float* const* channels, int numChannels, int numSample
 
     std::array<float, kChunkLength * Oversampler::kMaxFactor> fast;
     std::array<float, kChunkLength * Oversampler::kMaxFactor + 1> arguments;
-    std::array<ChunkValues, 2> shaped {}, dry {};
+    ChunkScratch<std::array<ChunkValues, 2>> shaped, dry;
     const auto length = state.buffers[0].getLength();
     auto phase = state.lfoPhase;
 
@@ -280,7 +280,7 @@ void runDrive (float* const* channels, int numChannels, int numSamples, BreadSta
     // silent sample's exactly.
     auto offsetShape = b * u;
     VectorMath::tanhInPlace (&offsetShape, 1);
-    std::array<ChunkValues, 2> shapedInput {};
+    ChunkScratch<std::array<ChunkValues, 2>> shapedInput;
 
     // A chunk's shaped values depend only on its input, so they are all taken first; only
     // the smoothing runs sample by sample.
@@ -318,7 +318,7 @@ void runChorus (float* const* channels, int numChannels, int numSamples, BreadSt
     const auto fs = values.sampleRate;
     const auto baseDelayMs = values.chorusBaseDelayMs;
     const auto& lines = state.buffers;
-    ChunkReadPoints points {};
+    ChunkReadPoints points;
 
     // Both channels read at the same position, so it is wrapped once per sample. Read
     // before writing, so the delay counts back from the sample about to be written.
@@ -349,7 +349,7 @@ void runEcho (float* const* channels, int numChannels, int numSamples, BreadStat
     const auto delaySamples = values.sampleRate * values.echoTimeSeconds;
     const auto feedback = values.echoFeedback;
     const auto& lines = state.buffers;
-    ChunkReadPoints points {};
+    ChunkReadPoints points;
 
     // Both channels read at the same position, so it is wrapped once per sample.
     runFrame<false, true> (

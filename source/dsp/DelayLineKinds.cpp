@@ -71,7 +71,7 @@ void runDelayLineFrame (const DelayFrame& frame, DelayLinesState& state, Kind& k
     const auto length = state.lines[0].getLength();
     auto phase = state.lfoPhase;
     auto writeIndex = state.writeIndex;
-    ChunkValues lfo {};
+    ChunkScratch<ChunkValues> lfo;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
@@ -130,8 +130,8 @@ void runOverlappedFrame (const DelayFrame& frame, DelayLinesState& state, Kind& 
     const auto length = state.lines[0].getLength();
     auto phase = state.lfoPhase;
     auto writeIndex = state.writeIndex;
-    ChunkValues lfo {};
-    std::array<double, kChunkLength> sines {};
+    ChunkScratch<ChunkValues> lfo;
+    ChunkScratch<std::array<double, kChunkLength>> sines;
     int pendingStart = 0, pendingLength = 0;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
@@ -228,7 +228,7 @@ struct Granular
 
     ChunkWritePositions writeIndex {};
     ChunkReadPoints pointA {}, pointB {};
-    ChunkValues gainA {}, gainB {}, normaliser {};
+    ChunkScratch<ChunkValues> gainA {}, gainB {}, normaliser {};
 
     // A head reads 18 ms or more behind the write position (the base time) and less than a
     // second (base plus 1.37 times the spread), so at any usual rate it cannot reach back into
@@ -470,7 +470,7 @@ struct Smear
     // The overlapped frame's steps (only when readBehindChunk). Both channels' lines are read
     // and filtered whatever the block's channel count (both lines always have the same length);
     // the caller keeps only the states of the channels the block has.
-    std::array<ChunkValues, 2> smoothed {}; // a chunk's reads, then its filter states
+    ChunkScratch<std::array<ChunkValues, 2>> smoothed {}; // a chunk's reads, then its filter states
 
     void readChunk (const ChunkValues& lfo, int n, int firstWriteIndex, int length) noexcept
     {

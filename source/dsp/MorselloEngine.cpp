@@ -455,7 +455,7 @@ void MorselloEngine::delayDry (juce::AudioBuffer<float>& block) noexcept
 {
     const auto numChannels = std::min (block.getNumChannels(), dryHistory.getNumChannels());
     const auto numSamples = block.getNumSamples();
-    ChunkValues earlier {};
+    ChunkScratch<ChunkValues> earlier;
 
     for (int start = 0; start < numSamples; start += kChunkLength)
     {

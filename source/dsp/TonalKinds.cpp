@@ -87,7 +87,7 @@ void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noex
     const auto length = (uint64_t) state.resonatorLines[0].getLength();
     auto phase = state.phase;
     auto index = state.resonatorIndex;
-    ChunkSines phases {}, sines {};
+    ChunkScratch<ChunkSines> phases, sines;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
@@ -145,7 +145,7 @@ struct RingMod
     static constexpr bool bothChannelsPerSample = false;
 
     float shape;
-    ChunkValues sine {}, shaped {};
+    ChunkScratch<ChunkValues> sine {}, shaped {};
 
     void startChunk (uint64_t, int, uint64_t) noexcept {}
 
@@ -176,7 +176,7 @@ struct Wavefold
 
     std::array<float, 2> toneState; // a copy, kept in registers; stored back after the block
     float drive, bias, biasFold, coefficient;
-    std::array<ChunkValues, 2> folded {};
+    ChunkScratch<std::array<ChunkValues, 2>> folded {};
 
     // asin (sin (u)) through the same kernels as the samples' folds, so that the bias's fold
     // cancels a silent sample's exactly.
@@ -263,7 +263,7 @@ struct Orbit
     static constexpr bool bothChannelsPerSample = false;
 
     float depth;
-    ChunkValues swing {};
+    ChunkScratch<ChunkValues> swing {};
 
     void startChunk (uint64_t, int, uint64_t) noexcept {}
 
@@ -299,9 +299,9 @@ void runHighQualityFrame (const TonalFrame& frame, TonalState& state, Oversample
     auto& oversampler = stage.oversampler;
     const auto factor = oversampler.getFactor();
 
-    ChunkSines phases {};
+    ChunkScratch<ChunkSines> phases;
     FastValues fast;
-    std::array<ChunkValues, 2> wet {}, dry {};
+    ChunkScratch<std::array<ChunkValues, 2>> wet, dry;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
