@@ -196,19 +196,26 @@ struct ChunkWritePositions
 };
 
 // The last step of a chunk of a feedback kind, for one channel: the line takes back
-// sample + feedback x value, the mix gets wetGain x value; the writes come after the mixing.
+// sample + feedback x value at the chunk's write positions (at most two runs, split where the
+// line wraps), the mix gets wetGain x value.
 void mixAndFeedBack (float* samples, const ChunkValues& values, float feedback, float wetGain, int n,
                      const ChunkWritePositions& positions, DelayLine& line, float amount) noexcept
 {
-    ChunkValues feed;
-
-    for (size_t i = 0; i < (size_t) n; ++i)
+    const auto beforeEnd = std::min (n, positions.length - positions.first);
+    auto feedRun = [&] (float* destination, int from, int to)
     {
-        feed[i] = samples[i] + feedback * values[i];
-        samples[i] = mixLayer (samples[i], wetGain * values[i], amount);
-    }
+        for (int i = from; i < to; ++i)
+        {
+            const auto s = (size_t) i;
+            destination[i - from] = samples[i] + feedback * values[s];
+            samples[i] = mixLayer (samples[i], wetGain * values[s], amount);
+        }
+    };
 
-    positions.store (line, feed, n);
+    feedRun (&line[positions.first], 0, beforeEnd);
+
+    if (beforeEnd < n)
+        feedRun (&line[0], beforeEnd, n);
 }
 
 // Two heads swept in opposite directions by the LFO, cross-faded with square-root weights.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -402,6 +403,12 @@ void MorselloEngine::recoverLayers() noexcept
 // processed signal fades out, then clears the layers and takes the new ones.
 void MorselloEngine::adopt (const EngineSettings& fresh) noexcept
 {
+    // The settings in use again, to the bit (every block while nothing is turned), with no jump
+    // pending: nothing changes.
+    if (hasSettings && ! transition.pending && requestedQuality == qualityInUse
+        && std::memcmp (fresh.values.data(), settingsInUse.values.data(), sizeof (fresh.values)) == 0)
+        return;
+
     if (! hasSettings)
     {
         settingsInUse = fresh;

@@ -343,8 +343,14 @@ void LatencyDelay::write (int channel, const float* input, int n) noexcept
     auto& index = writeIndex[(size_t) channel];
     const auto first = std::min (n, length - index);
     std::memcpy (line + index, input, sizeof (float) * (size_t) first);
-    std::memcpy (line, input + first, sizeof (float) * (size_t) (n - first));
-    index = (index + n) % length;
+
+    if (first < n)
+        std::memcpy (line, input + first, sizeof (float) * (size_t) (n - first));
+
+    index += n;
+
+    if (index >= length)
+        index -= length;
 }
 
 void LatencyDelay::read (int channel, float* output, int n, int delay) const noexcept
@@ -357,7 +363,9 @@ void LatencyDelay::read (int channel, float* output, int n, int delay) const noe
 
     const auto first = std::min (n, length - index);
     std::memcpy (output, line + index, sizeof (float) * (size_t) first);
-    std::memcpy (output + first, line, sizeof (float) * (size_t) (n - first));
+
+    if (first < n)
+        std::memcpy (output + first, line, sizeof (float) * (size_t) (n - first));
 }
 
 void LatencyDelay::process (int channel, float* samples, int n, int delay) noexcept
