@@ -63,6 +63,28 @@ float sanitiseAndMeasure (float* samples, int n) noexcept
 
     return magnitude;
 }
+
+// The largest magnitude among n samples, what AudioBuffer::getMagnitude gives, in one pass of
+// vectors without the framework's set-up for long runs (the output meters' look at each block).
+float magnitudeOf (const float* samples, int n) noexcept
+{
+    using Batch = xsimd::batch<float, xsimd::sse2>;
+    constexpr int width = (int) Batch::size;
+    Batch magnitudes (0.0f);
+    int i = 0;
+
+    for (; i + width <= n; i += width)
+        magnitudes = xsimd::max (magnitudes, xsimd::abs (Batch::load_unaligned (samples + i)));
+
+    alignas (16) float lanes[Batch::size];
+    magnitudes.store_aligned (lanes);
+    auto magnitude = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+
+    for (; i < n; ++i)
+        magnitude = std::max (magnitude, std::abs (samples[i]));
+
+    return magnitude;
+}
 } // namespace
 
 void MorselloEngine::prepare (double newSampleRate, int maximumBlockSize, int numChannels, const EngineSettings& settings)
@@ -246,7 +268,7 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
     auto raiseOutputMeters = [&]
     {
         for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
-            meters.raise (2 + channel, block.getMagnitude (channel, 0, numSamples));
+            meters.raise (2 + channel, magnitudeOf (block.getReadPointer (channel), numSamples));
     };
 
     latestSettings = settings;
