@@ -185,14 +185,6 @@ struct ChunkWritePositions
         const auto index = first + i;
         return index >= length ? index - length : index;
     }
-
-    // Writes a chunk's values at its positions: at most two runs of consecutive samples.
-    void store (DelayLine& line, const ChunkValues& values, int n) const noexcept
-    {
-        const auto beforeEnd = std::min (n, length - first);
-        std::copy (values.begin(), values.begin() + beforeEnd, &line[first]);
-        std::copy (values.begin() + beforeEnd, values.begin() + n, &line[0]);
-    }
 };
 
 // The last step of a chunk of a feedback kind, for one channel: the line takes back
