@@ -152,8 +152,8 @@ void runFrame (float* const* channels, int numChannels, int numSamples, BreadSta
     const auto length = state.buffers[0].getLength();
     auto phase = state.lfoPhase;
     auto writeIndex = state.writeIndex;
-    ChunkValues modulation {};
-    std::array<double, kChunkLength> sines {};
+    ChunkScratch<ChunkValues> modulation;
+    ChunkScratch<std::array<double, kChunkLength>> sines;
 
     for (int start = 0; start < numSamples; start += kChunkLength)
     {
@@ -202,8 +202,9 @@ void runHighQualityDrive (float* const* channels, int numChannels, int numSample
 
     std::array<float, kChunkLength * Oversampler::kMaxFactor> fast;
     std::array<float, kChunkLength * Oversampler::kMaxFactor + 1> arguments;
-    ChunkValues shaped {}, dry {};
+    ChunkScratch<std::array<ChunkValues, 2>> shaped, dry;
     const auto length = state.buffers[0].getLength();
+    auto phase = state.lfoPhase;
 
     for (int start = 0; start < numSamples; start += kChunkLength)
     {
@@ -220,23 +221,27 @@ void runHighQualityDrive (float* const* channels, int numChannels, int numSample
             arguments[0] = state.driveArgumentKnown ? last : (fast[0] + b) * u;
             EffectMath::driveAverages (fast.data(), count, b, u, offsetShape, arguments.data(), fast.data());
             last = arguments[(size_t) count];
-            oversampler.down (channel, fast.data(), n, shaped.data());
-
-            stage.delayDry (channel, samples, n, dry.data());
-            smoothThenMix (shaped.data(), n, g, state.driveMemory[(size_t) channel], dry.data(), mix, samples);
+            oversampler.down (channel, fast.data(), n, shaped[(size_t) channel].data());
+            stage.delayDry (channel, samples, n, dry[(size_t) channel].data());
         }
 
+        // Both channels' smoothing in one loop, so that their recursions overlap.
+        smoothThenMixChannels (shaped, numChannels, n, g, state.driveMemory, dry, mix, channels, start);
+
         state.driveArgumentKnown = true;
+
         for (int i = 0; i < n; ++i)
-            state.lfoPhase = advancePhase (state.lfoPhase, values.oscillatorIncrement);
+            phase = advancePhase (phase, values.oscillatorIncrement);
 
         state.writeIndex += n;
 
         if (state.writeIndex >= length)
             state.writeIndex -= length;
     }
+
+    state.lfoPhase = phase;
 }
-// Low-pass, morphing through "half the input" (k2 = 0.5) to input minus low-pass.
+
 // Low-pass, morphing through "half the input" (k2 = 0.5) to input minus low-pass.
 void runFilter (float* const* channels, int numChannels, int numSamples, BreadState& state, const BlockValues& values, float k1, float k2, float k3) noexcept
 {
@@ -275,7 +280,7 @@ void runDrive (float* const* channels, int numChannels, int numSamples, BreadSta
     // silent sample's exactly.
     auto offsetShape = b * u;
     VectorMath::tanhInPlace (&offsetShape, 1);
-    std::array<ChunkValues, 2> shapedInput {};
+    ChunkScratch<std::array<ChunkValues, 2>> shapedInput;
 
     // A chunk's shaped values depend only on its input, so they are all taken first; only
     // the smoothing runs sample by sample.
@@ -313,7 +318,7 @@ void runChorus (float* const* channels, int numChannels, int numSamples, BreadSt
     const auto fs = values.sampleRate;
     const auto baseDelayMs = values.chorusBaseDelayMs;
     const auto& lines = state.buffers;
-    ChunkReadPoints points {};
+    ChunkReadPoints points;
 
     // Both channels read at the same position, so it is wrapped once per sample. Read
     // before writing, so the delay counts back from the sample about to be written.
@@ -344,7 +349,7 @@ void runEcho (float* const* channels, int numChannels, int numSamples, BreadStat
     const auto delaySamples = values.sampleRate * values.echoTimeSeconds;
     const auto feedback = values.echoFeedback;
     const auto& lines = state.buffers;
-    ChunkReadPoints points {};
+    ChunkReadPoints points;
 
     // Both channels read at the same position, so it is wrapped once per sample.
     runFrame<false, true> (

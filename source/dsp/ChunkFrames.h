@@ -27,12 +27,24 @@ inline double advancePhase (double phase, double increment) noexcept
     return phase;
 }
 
+// Scratch for a chunk's values, left uninitialised where it is made (also as a member of a kind
+// made with braces): the layers write each of a chunk's values before they read it, and zeroing
+// kilobytes of scratch on every call would cost a short block more than its few samples do.
+template <typename Values>
+struct ChunkScratch : Values
+{
+    ChunkScratch() noexcept {}
+};
+
 // A chunk's read points, field by field so that loops filling them can be vectorised. (The
 // resonator, whose loop is not vectorised, keeps whole DelayLine::ReadPoint values instead.)
+// Scratch like ChunkScratch: set() comes before every read.
 struct ChunkReadPoints
 {
-    std::array<int, kChunkLength> index {}, next {};
-    ChunkValues fraction {};
+    ChunkReadPoints() noexcept {}
+
+    std::array<int, kChunkLength> index, next;
+    ChunkValues fraction;
 
     void set (std::size_t i, DelayLine::ReadPoint point) noexcept
     {

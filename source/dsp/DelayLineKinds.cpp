@@ -71,7 +71,7 @@ void runDelayLineFrame (const DelayFrame& frame, DelayLinesState& state, Kind& k
     const auto length = state.lines[0].getLength();
     auto phase = state.lfoPhase;
     auto writeIndex = state.writeIndex;
-    ChunkValues lfo {};
+    ChunkScratch<ChunkValues> lfo;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
@@ -130,8 +130,8 @@ void runOverlappedFrame (const DelayFrame& frame, DelayLinesState& state, Kind& 
     const auto length = state.lines[0].getLength();
     auto phase = state.lfoPhase;
     auto writeIndex = state.writeIndex;
-    ChunkValues lfo {};
-    std::array<double, kChunkLength> sines {};
+    ChunkScratch<ChunkValues> lfo;
+    ChunkScratch<std::array<double, kChunkLength>> sines;
     int pendingStart = 0, pendingLength = 0;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
@@ -185,30 +185,29 @@ struct ChunkWritePositions
         const auto index = first + i;
         return index >= length ? index - length : index;
     }
-
-    // Writes a chunk's values at its positions: at most two runs of consecutive samples.
-    void store (DelayLine& line, const ChunkValues& values, int n) const noexcept
-    {
-        const auto beforeEnd = std::min (n, length - first);
-        std::copy (values.begin(), values.begin() + beforeEnd, &line[first]);
-        std::copy (values.begin() + beforeEnd, values.begin() + n, &line[0]);
-    }
 };
 
 // The last step of a chunk of a feedback kind, for one channel: the line takes back
-// sample + feedback x value, the mix gets wetGain x value; the writes come after the mixing.
+// sample + feedback x value at the chunk's write positions (at most two runs, split where the
+// line wraps), the mix gets wetGain x value.
 void mixAndFeedBack (float* samples, const ChunkValues& values, float feedback, float wetGain, int n,
                      const ChunkWritePositions& positions, DelayLine& line, float amount) noexcept
 {
-    ChunkValues feed;
-
-    for (size_t i = 0; i < (size_t) n; ++i)
+    const auto beforeEnd = std::min (n, positions.length - positions.first);
+    auto feedRun = [&] (float* destination, int from, int to)
     {
-        feed[i] = samples[i] + feedback * values[i];
-        samples[i] = mixLayer (samples[i], wetGain * values[i], amount);
-    }
+        for (int i = from; i < to; ++i)
+        {
+            const auto s = (size_t) i;
+            destination[i - from] = samples[i] + feedback * values[s];
+            samples[i] = mixLayer (samples[i], wetGain * values[s], amount);
+        }
+    };
 
-    positions.store (line, feed, n);
+    feedRun (&line[positions.first], 0, beforeEnd);
+
+    if (beforeEnd < n)
+        feedRun (&line[0], beforeEnd, n);
 }
 
 // Two heads swept in opposite directions by the LFO, cross-faded with square-root weights.
@@ -228,7 +227,7 @@ struct Granular
 
     ChunkWritePositions writeIndex {};
     ChunkReadPoints pointA {}, pointB {};
-    ChunkValues gainA {}, gainB {}, normaliser {};
+    ChunkScratch<ChunkValues> gainA {}, gainB {}, normaliser {};
 
     // A head reads 18 ms or more behind the write position (the base time) and less than a
     // second (base plus 1.37 times the spread), so at any usual rate it cannot reach back into
@@ -470,7 +469,7 @@ struct Smear
     // The overlapped frame's steps (only when readBehindChunk). Both channels' lines are read
     // and filtered whatever the block's channel count (both lines always have the same length);
     // the caller keeps only the states of the channels the block has.
-    std::array<ChunkValues, 2> smoothed {}; // a chunk's reads, then its filter states
+    ChunkScratch<std::array<ChunkValues, 2>> smoothed {}; // a chunk's reads, then its filter states
 
     void readChunk (const ChunkValues& lfo, int n, int firstWriteIndex, int length) noexcept
     {

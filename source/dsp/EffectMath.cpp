@@ -90,12 +90,12 @@ const Functions& Kernels::scalar() noexcept
     return scalarKernels;
 }
 
-void foldArguments (const float* input, int count, float drive, float bias, double* arguments, double* integrals) noexcept
+void foldArguments (const float* input, int count, float drive, float bias, double* arguments) noexcept
 {
-    current().foldArguments (input, count, drive, bias, arguments, integrals);
+    current().foldArguments (input, count, drive, bias, arguments);
 }
 
-void foldSecondAverages (const double* arguments, const double* integrals, double offset, double* averages, float* output, int count) noexcept
+void foldSecondAverages (const double* arguments, double* integrals, double offset, double* averages, float* output, int count) noexcept
 {
     current().foldSecondAverages (arguments, integrals, offset, averages, output, count);
 }

@@ -11,16 +11,15 @@ namespace morsello
 namespace EffectMath
 {
 // The high quality wavefold's arguments at the top rate, arguments[i] = drive * input[i] + bias
-// (worked in float, as the fold's input is, then held as doubles), and their second
-// antiderivatives integrals[i] = trianglefold::secondAntiderivative (arguments[i]), for i in
-// [0, count).
-void foldArguments (const float* input, int count, float drive, float bias, double* arguments, double* integrals) noexcept;
+// (worked in float, as the fold's input is, then held as doubles), for i in [0, count).
+void foldArguments (const float* input, int count, float drive, float bias, double* arguments) noexcept;
 
 // The high quality wavefold's output: output[i] = (trianglefold::averagedTwice (arguments[i],
-// arguments[i + 1], arguments[i + 2]) - offset) / pi, for i in [0, count) (arguments and
-// integrals hold count + 2 values, integrals from foldArguments()); averages is scratch for
-// count doubles. The same bits on every instruction set.
-void foldSecondAverages (const double* arguments, const double* integrals, double offset, double* averages, float* output, int count) noexcept;
+// arguments[i + 1], arguments[i + 2]) - offset) / pi, for i in [0, count) (arguments holds
+// count + 2 values); integrals is scratch for count + 2 doubles (the second antiderivatives,
+// trianglefold::secondAntiderivative, of the arguments the corners need) and averages for count
+// doubles. The same bits on every instruction set.
+void foldSecondAverages (const double* arguments, double* integrals, double offset, double* averages, float* output, int count) noexcept;
 
 // The high quality drive's curve (tanh (z) - offsetShape) / gain, z = (input + offset) * gain,
 // averaged over each step from the argument before (first-order antiderivative anti-aliasing,
@@ -46,8 +45,8 @@ void toastCurve (const float* drives, int n, int factor, float* gains, float* sa
 // One set of kernels, all for the same instruction set.
 struct Functions
 {
-    void (*foldArguments) (const float*, int, float, float, double*, double*) noexcept;
-    void (*foldSecondAverages) (const double*, const double*, double, double*, float*, int) noexcept;
+    void (*foldArguments) (const float*, int, float, float, double*) noexcept;
+    void (*foldSecondAverages) (const double*, double*, double, double*, float*, int) noexcept;
     void (*driveAverages) (const float*, int, float, float, float, float*, float*) noexcept;
     void (*ringModProducts) (const double*, int, int, double, double, float, double*, float*, float*) noexcept;
     void (*toastCurve) (const float*, int, int, float*, float*) noexcept;

@@ -11,6 +11,9 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace morsello
 {
 namespace EffectMath::Kernels
@@ -22,34 +25,61 @@ struct For
     using Maths = VectorMath::Kernels::For<Arch>;
 
     // The wavefold's arguments at the top rate, drive * input + bias in float and then as
-    // doubles, with their second antiderivatives (trianglefold::secondAntiderivative, the same
-    // operations in the same order).
-    static void foldArguments (const float* input, int count, float drive, float bias, double* arguments, double* integrals) noexcept
+    // doubles.
+    static void foldArguments (const float* input, int count, float drive, float bias, double* arguments) noexcept
     {
         for (int i = 0; i < count; ++i)
-            integrals[i] = arguments[i] = (double) (drive * input[i] + bias);
-
-        VectorMath::Kernels::applyInPlace<Arch> (integrals, count, [] (auto u)
-                            {
-                                using Batch = decltype (u);
-                                constexpr double pi = trianglefold::kPi;
-                                const auto t = u + Batch (0.5 * pi);
-                                const auto r = t - Batch (2.0 * pi) * xsimd::floor (t * Batch (0.5 / pi));
-                                const auto q = xsimd::min (r, Batch (2.0 * pi) - r);
-                                return q * q * (Batch (2.0) * q - Batch (3.0 * pi)) * Batch (1.0 / 12.0);
-                            });
+            arguments[i] = (double) (drive * input[i] + bias);
     }
 
-    // The fold averaged twice over each three arguments in a row (trianglefold::averagedTwice),
-    // less `offset`, over pi, as floats (EffectMath::foldSecondAverages). A batch works both
-    // common cases, the fold of the mean on one straight piece and the one quotient over a
-    // corner, and takes each value's; a batch with a rare value that needs averagedTwiceNearby()
-    // is worked again one by one.
-    static void foldSecondAverages (const double* arguments, const double* integrals, double offset, double* averages, float* output, int count) noexcept
+    // integrals[i] = trianglefold::secondAntiderivative (arguments[i]) for i in [from, to), the
+    // same operations in the same order, a batch at a time (each value's result is its own,
+    // wherever it sits in a batch).
+    static void secondAntiderivatives (const double* arguments, double* integrals, int from, int to) noexcept
     {
         using Batch = xsimd::batch<double, Arch>;
         constexpr int width = (int) Batch::size;
         constexpr double pi = trianglefold::kPi;
+
+        auto integral = [] (Batch u)
+        {
+            const auto t = u + Batch (0.5 * pi);
+            const auto r = t - Batch (2.0 * pi) * xsimd::floor (t * Batch (0.5 / pi));
+            const auto q = xsimd::min (r, Batch (2.0 * pi) - r);
+            return q * q * (Batch (2.0) * q - Batch (3.0 * pi)) * Batch (1.0 / 12.0);
+        };
+
+        auto i = from;
+
+        for (; i + width <= to; i += width)
+            integral (Batch::load_unaligned (arguments + i)).store_unaligned (integrals + i);
+
+        if (i < to)
+        {
+            alignas (64) double tail[Batch::size] {};
+
+            for (int k = 0; i + k < to; ++k)
+                tail[(std::size_t) k] = arguments[i + k];
+
+            integral (Batch::load_aligned (tail)).store_aligned (tail);
+
+            for (int k = 0; i + k < to; ++k)
+                integrals[i + k] = tail[(std::size_t) k];
+        }
+    }
+
+    // The fold averaged twice over each three arguments in a row (trianglefold::averagedTwice),
+    // less `offset`, over pi, as floats (EffectMath::foldSecondAverages). A batch wholly on
+    // straight pieces takes the fold of the mean; any other works both common cases, that and
+    // the one quotient over a corner, and takes each value's, the second antiderivatives it
+    // needs worked out then (each once); a batch with a rare value that needs
+    // averagedTwiceNearby() is worked again one by one.
+    static void foldSecondAverages (const double* arguments, double* integrals, double offset, double* averages, float* output, int count) noexcept
+    {
+        using Batch = xsimd::batch<double, Arch>;
+        constexpr int width = (int) Batch::size;
+        constexpr double pi = trianglefold::kPi;
+        int integralsEnd = 0; // integrals[i, integralsEnd) are worked out for the batch at i
 
         auto fold = [] (Batch u)
         {
@@ -72,6 +102,18 @@ struct For
             const auto high = xsimd::max (xsimd::max (x0, x1), x2);
             const auto onePiece = piece (low) == piece (high);
             const auto ofMean = fold ((x0 + x1 + x2) * Batch (1.0 / 3.0));
+
+            // A batch wholly on straight pieces (most of them: corners are rare at the top rate)
+            // takes the fold of the mean alone; the quotient, its division and the check for
+            // nearby arguments would all be thrown away.
+            if (xsimd::all (onePiece))
+            {
+                ofMean.store_unaligned (averages + i);
+                continue;
+            }
+
+            secondAntiderivatives (arguments, integrals, std::max (i, integralsEnd), i + width + 2);
+            integralsEnd = i + width + 2;
 
             const auto step1 = x1 - x0, step2 = x2 - x1, outer = x2 - x0;
             const auto f0 = Batch::load_unaligned (integrals + i);
@@ -156,6 +198,20 @@ struct For
     static void toastCurve (const float* drives, int n, int factor, float* gains, float* samples) noexcept
     {
         const auto count = n * factor;
+        bool uniform = n > 0;
+
+        for (int i = 1; i < n; ++i)
+            uniform &= drives[i] == drives[0];
+
+        // A drive at rest (the usual case) is the same for the whole chunk: one pass of batches
+        // that each multiply, take the tanh and divide, with the same operations as below.
+        if (uniform)
+        {
+            const xsimd::batch<float, Arch> drive (drives[0]);
+            VectorMath::Kernels::applyInPlace<Arch> (samples, count, [drive] (auto x)
+                                                     { return xsimd::tanh (drive * x) / drive; });
+            return;
+        }
 
         for (int i = 0; i < n; ++i)
             for (int k = i * factor; k < (i + 1) * factor; ++k)

@@ -38,6 +38,48 @@ inline void smoothThenMix (float* wet, int n, float coefficient, float& memory, 
         output[i] = mixLayer (dry[i], wet[i], amount);
 }
 
+// smoothThenMix() for a chunk of one or two channels (wet[c], dry[c] and memory[c] for channel c,
+// output at channels[c] + start). With two, both recursions run in one loop, where each one's
+// latency overlaps the other's; every channel gets the same operations as from smoothThenMix().
+template <typename Chunk, typename Memory>
+inline void smoothThenMixChannels (Chunk& wet, int numChannels, int n, float coefficient, Memory& memory, const Chunk& dry,
+                                   float amount, float* const* channels, int start) noexcept
+{
+    if (numChannels != 2)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            smoothThenMix (wet[(size_t) channel].data(), n, coefficient, memory[(size_t) channel], dry[(size_t) channel].data(),
+                           amount, channels[channel] + start);
+
+        return;
+    }
+
+    auto* const left = wet[0].data();
+    auto* const right = wet[1].data();
+    auto stateLeft = memory[0], stateRight = memory[1];
+
+    for (int i = 0; i < n; ++i)
+    {
+        stateLeft += coefficient * (left[i] - stateLeft);
+        stateRight += coefficient * (right[i] - stateRight);
+        left[i] = stateLeft;
+        right[i] = stateRight;
+    }
+
+    memory[0] = stateLeft;
+    memory[1] = stateRight;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* const smoothed = wet[(size_t) channel].data();
+        const auto* const drySamples = dry[(size_t) channel].data();
+        auto* const output = channels[channel] + start;
+
+        for (int i = 0; i < n; ++i)
+            output[i] = mixLayer (drySamples[i], smoothed[i], amount);
+    }
+}
+
 // The length of the delay lines of the bread states and effect slots: 4 s of audio, and never
 // fewer than 4096 samples.
 inline int layerDelayLength (double sampleRate) noexcept

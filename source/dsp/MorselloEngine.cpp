@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -59,6 +60,28 @@ float sanitiseAndMeasure (float* samples, int n) noexcept
         samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -kInputLimit, kInputLimit) : 0.0f;
         magnitude = std::max (magnitude, std::abs (samples[i]));
     }
+
+    return magnitude;
+}
+
+// The largest magnitude among n samples, what AudioBuffer::getMagnitude gives, in one pass of
+// vectors without the framework's set-up for long runs (the output meters' look at each block).
+float magnitudeOf (const float* samples, int n) noexcept
+{
+    using Batch = xsimd::batch<float, xsimd::sse2>;
+    constexpr int width = (int) Batch::size;
+    Batch magnitudes (0.0f);
+    int i = 0;
+
+    for (; i + width <= n; i += width)
+        magnitudes = xsimd::max (magnitudes, xsimd::abs (Batch::load_unaligned (samples + i)));
+
+    alignas (16) float lanes[Batch::size];
+    magnitudes.store_aligned (lanes);
+    auto magnitude = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+
+    for (; i < n; ++i)
+        magnitude = std::max (magnitude, std::abs (samples[i]));
 
     return magnitude;
 }
@@ -245,7 +268,7 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
     auto raiseOutputMeters = [&]
     {
         for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
-            meters.raise (2 + channel, block.getMagnitude (channel, 0, numSamples));
+            meters.raise (2 + channel, magnitudeOf (block.getReadPointer (channel), numSamples));
     };
 
     latestSettings = settings;
@@ -402,6 +425,12 @@ void MorselloEngine::recoverLayers() noexcept
 // processed signal fades out, then clears the layers and takes the new ones.
 void MorselloEngine::adopt (const EngineSettings& fresh) noexcept
 {
+    // The settings in use again, to the bit (every block while nothing is turned), with no jump
+    // pending: nothing changes.
+    if (hasSettings && ! transition.pending && requestedQuality == qualityInUse
+        && std::memcmp (fresh.values.data(), settingsInUse.values.data(), sizeof (fresh.values)) == 0)
+        return;
+
     if (! hasSettings)
     {
         settingsInUse = fresh;
@@ -455,7 +484,7 @@ void MorselloEngine::delayDry (juce::AudioBuffer<float>& block) noexcept
 {
     const auto numChannels = std::min (block.getNumChannels(), dryHistory.getNumChannels());
     const auto numSamples = block.getNumSamples();
-    ChunkValues earlier {};
+    ChunkScratch<ChunkValues> earlier;
 
     for (int start = 0; start < numSamples; start += kChunkLength)
     {

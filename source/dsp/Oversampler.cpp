@@ -254,17 +254,19 @@ void Oversampler::reset() noexcept
 void Oversampler::up (int channelIndex, const float* input, int n, float* output) noexcept
 {
     auto& channel = channels[(size_t) channelIndex];
-    const float* source = input;
     auto length = n;
     auto* const evenOutputs = at (even);
     auto* const oddOutputs = at (odd);
+
+    // The base samples join the first stage's window; each stage weaves its outputs straight
+    // into the next one's window (the last into the output), so no stage copies its input.
+    std::memcpy (at (channel.upWindow[0]) + filters[0].upHistory, input, sizeof (float) * (size_t) length);
 
     for (int s = 0; s < stages; ++s)
     {
         const auto& stage = filters[(size_t) s];
         auto* const window = at (channel.upWindow[(size_t) s]);
         const auto history = stage.upHistory;
-        std::memcpy (window + history, source, sizeof (float) * (size_t) length);
 
         // Each phase's outputs side by side, then woven into the next rate.
         for (int p = 0; p < 2; ++p)
@@ -275,9 +277,8 @@ void Oversampler::up (int channelIndex, const float* input, int n, float* output
 
         std::memmove (window, window + length, sizeof (float) * (size_t) history);
 
-        auto* destination = s == stages - 1 ? output : at (between);
+        auto* destination = s == stages - 1 ? output : at (channel.upWindow[(size_t) s + 1]) + filters[(size_t) s + 1].upHistory;
         VectorMath::interleave (evenOutputs, oddOutputs, destination, length);
-        source = destination;
         length *= 2;
     }
 }
@@ -342,8 +343,14 @@ void LatencyDelay::write (int channel, const float* input, int n) noexcept
     auto& index = writeIndex[(size_t) channel];
     const auto first = std::min (n, length - index);
     std::memcpy (line + index, input, sizeof (float) * (size_t) first);
-    std::memcpy (line, input + first, sizeof (float) * (size_t) (n - first));
-    index = (index + n) % length;
+
+    if (first < n)
+        std::memcpy (line, input + first, sizeof (float) * (size_t) (n - first));
+
+    index += n;
+
+    if (index >= length)
+        index -= length;
 }
 
 void LatencyDelay::read (int channel, float* output, int n, int delay) const noexcept
@@ -356,7 +363,9 @@ void LatencyDelay::read (int channel, float* output, int n, int delay) const noe
 
     const auto first = std::min (n, length - index);
     std::memcpy (output, line + index, sizeof (float) * (size_t) first);
-    std::memcpy (output + first, line, sizeof (float) * (size_t) (n - first));
+
+    if (first < n)
+        std::memcpy (output + first, line, sizeof (float) * (size_t) (n - first));
 }
 
 void LatencyDelay::process (int channel, float* samples, int n, int delay) noexcept

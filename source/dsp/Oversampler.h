@@ -91,7 +91,8 @@ private:
     int stages = 1, latency = 0, padding = 0;
     std::array<StageFilters, kMaxStages> filters;
     std::vector<ChannelState> channels;
-    // Scratch for a chunk at the rates in between and the up stage's two phases' outputs.
+    // Scratch for a chunk at the rates in between on the way down (the way up weaves each stage's
+    // outputs into the next one's window) and for the up stage's two phases' outputs.
     int between = 0, even = 0, odd = 0;
     std::vector<float> storage;
 };

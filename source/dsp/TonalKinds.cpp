@@ -87,7 +87,7 @@ void runTonalFrame (const TonalFrame& frame, TonalState& state, Kind& kind) noex
     const auto length = (uint64_t) state.resonatorLines[0].getLength();
     auto phase = state.phase;
     auto index = state.resonatorIndex;
-    ChunkSines phases {}, sines {};
+    ChunkScratch<ChunkSines> phases, sines;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
@@ -145,7 +145,7 @@ struct RingMod
     static constexpr bool bothChannelsPerSample = false;
 
     float shape;
-    ChunkValues sine {}, shaped {};
+    ChunkScratch<ChunkValues> sine {}, shaped {};
 
     void startChunk (uint64_t, int, uint64_t) noexcept {}
 
@@ -176,7 +176,7 @@ struct Wavefold
 
     std::array<float, 2> toneState; // a copy, kept in registers; stored back after the block
     float drive, bias, biasFold, coefficient;
-    std::array<ChunkValues, 2> folded {};
+    ChunkScratch<std::array<ChunkValues, 2>> folded {};
 
     // asin (sin (u)) through the same kernels as the samples' folds, so that the bias's fold
     // cancels a silent sample's exactly.
@@ -263,7 +263,7 @@ struct Orbit
     static constexpr bool bothChannelsPerSample = false;
 
     float depth;
-    ChunkValues swing {};
+    ChunkScratch<ChunkValues> swing {};
 
     void startChunk (uint64_t, int, uint64_t) noexcept {}
 
@@ -291,17 +291,17 @@ using FastValues = std::array<float, kChunkLength * Oversampler::kMaxFactor>;
 // The frame of the tonal kinds in "high": the chunks and phases of "standard"
 // (advanceTonalChunk), and per channel the chunk up through the kind's oversampled stage, the
 // kind's shaping of the top-rate samples in place (shapeChannel), the way down, and the kind's
-// mix of what came down with the input delayed by the stage's latency (mixChannel); endChunk
-// follows each chunk's channels.
+// mix of what came down with the input delayed by the stage's latency, both channels together
+// (mixChannels); endChunk follows each chunk's channels.
 template <typename Kind>
 void runHighQualityFrame (const TonalFrame& frame, TonalState& state, OversampledStage& stage, Kind& kind) noexcept
 {
     auto& oversampler = stage.oversampler;
     const auto factor = oversampler.getFactor();
 
-    ChunkSines phases {};
+    ChunkScratch<ChunkSines> phases;
     FastValues fast;
-    ChunkValues wet {}, dry {};
+    ChunkScratch<std::array<ChunkValues, 2>> wet, dry;
 
     for (int start = 0; start < frame.numSamples; start += kChunkLength)
     {
@@ -313,11 +313,11 @@ void runHighQualityFrame (const TonalFrame& frame, TonalState& state, Oversample
             auto* const samples = frame.channels[channel] + start;
             oversampler.up (channel, samples, n, fast.data());
             kind.shapeChannel (channel, phases, n, factor, fast.data());
-            oversampler.down (channel, fast.data(), n, wet.data());
-            stage.delayDry (channel, samples, n, dry.data());
-            kind.mixChannel (channel, wet.data(), dry.data(), n, samples);
+            oversampler.down (channel, fast.data(), n, wet[(size_t) channel].data());
+            stage.delayDry (channel, samples, n, dry[(size_t) channel].data());
         }
 
+        kind.mixChannels (wet, dry, n, start);
         kind.endChunk();
     }
 }
@@ -341,10 +341,15 @@ struct HighQualityRingMod
                                      shape, angles.data(), shaped.data(), fast);
     }
 
-    void mixChannel (int, float* wet, const float* dry, int n, float* samples) const noexcept
+    void mixChannels (const std::array<ChunkValues, 2>& wet, const std::array<ChunkValues, 2>& dry, int n, int start) const noexcept
     {
-        for (int i = 0; i < n; ++i)
-            samples[i] = mixLayer (dry[i], wet[i], frame.amount);
+        for (int channel = 0; channel < frame.numChannels; ++channel)
+        {
+            auto* const samples = frame.channels[channel] + start;
+
+            for (size_t i = 0; i < (size_t) n; ++i)
+                samples[i] = mixLayer (dry[(size_t) channel][i], wet[(size_t) channel][i], frame.amount);
+        }
     }
 
     void endChunk() noexcept {}
@@ -379,26 +384,24 @@ struct HighQualityWavefold
 
         // The last chunk's last two arguments, then this chunk's (on the first chunk, the
         // first argument stands for the two before it).
-        EffectMath::foldArguments (fast, count, drive, bias, arguments.data() + 2, integrals.data() + 2);
+        EffectMath::foldArguments (fast, count, drive, bias, arguments.data() + 2);
         auto& last = state.lastFoldArguments[(size_t) channel];
 
         if (! state.foldArgumentKnown)
             last[0] = last[1] = arguments[2];
 
         for (size_t k = 0; k < 2; ++k)
-        {
             arguments[k] = last[k];
-            integrals[k] = trianglefold::secondAntiderivative (last[k]);
-        }
 
         EffectMath::foldSecondAverages (arguments.data(), integrals.data(), biasFold, averages.data(), fast, count);
         last[0] = arguments[(size_t) count];
         last[1] = arguments[(size_t) count + 1];
     }
 
-    void mixChannel (int channel, float* folded, const float* dry, int n, float* samples) noexcept
+    // Both channels' tone in one loop, so that their recursions overlap.
+    void mixChannels (std::array<ChunkValues, 2>& folded, const std::array<ChunkValues, 2>& dry, int n, int start) noexcept
     {
-        smoothThenMix (folded, n, coefficient, state.toneState[(size_t) channel], dry, frame.amount, samples);
+        smoothThenMixChannels (folded, frame.numChannels, n, coefficient, state.toneState, dry, frame.amount, frame.channels, start);
     }
 
     void endChunk() noexcept { state.foldArgumentKnown = true; }

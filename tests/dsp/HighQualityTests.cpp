@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace morsello
@@ -163,7 +164,7 @@ namespace
                     const auto* const input = inputs.data() + start;
                     std::vector<double> arguments ((size_t) count + 2), integrals ((size_t) count + 2), averages ((size_t) count);
                     std::vector<float> output ((size_t) count + 1, 42.0f);
-                    kernel->foldArguments (input, count + 2, drive, bias, arguments.data(), integrals.data());
+                    kernel->foldArguments (input, count + 2, drive, bias, arguments.data());
                     kernel->foldSecondAverages (arguments.data(), integrals.data(), 0.25, averages.data(), output.data(), count);
 
                     for (int i = 0; i < count; ++i)
@@ -243,6 +244,65 @@ namespace
     // the "standard" output delayed by exactly the reported latency, whichever kinds run (the
     // oversampled ones delay their dry side, the others are padded), at bite 1 and at bite 0.5
     // (where a dry side out of line would comb).
+    // The toast's kernel gives every sample tanh (D s) / D with the same instruction set's own
+    // tanh, whether the drive rests (one value for the chunk, which takes the one-pass path) or
+    // ramps (a value per base sample), at the base rate and at the top rate of "high", at every
+    // run length (the tail after the last whole batch); every set gives the same bits, and
+    // nothing is written past the run.
+    TEST (ToastCurve, RestingAndRampingDrivesGiveTheCurveOnEveryInstructionSet)
+    {
+        auto mathsOf = [] (const EffectMath::Functions& kernel) -> const VectorMath::Functions&
+        {
+            const std::string name = kernel.name;
+            return name == "avx512" ? VectorMath::Kernels::avx512() : name == "avx2" ? VectorMath::Kernels::avx2() : VectorMath::Kernels::sse2();
+        };
+
+        for (const auto resting : { true, false })
+        {
+            for (const auto factor : { 1, 4 })
+            {
+                for (int n = 0; n <= 40; ++n)
+                {
+                    const auto count = n * factor;
+                    std::vector<float> drives ((size_t) n), reference;
+
+                    for (int i = 0; i < n; ++i)
+                        drives[(size_t) i] = resting ? 5.5f : 1.0f + 0.07f * (float) i;
+
+                    for (const auto* kernel : kernelsToCompare())
+                    {
+                        std::vector<float> samples ((size_t) count + 1, 42.0f), gains ((size_t) count), expected ((size_t) count);
+
+                        for (int k = 0; k < count; ++k)
+                            samples[(size_t) k] = (float) (1.5 * std::sin (0.37 * k));
+
+                        for (int k = 0; k < count; ++k)
+                            expected[(size_t) k] = drives[(size_t) (k / factor)] * samples[(size_t) k];
+
+                        mathsOf (*kernel).tanhFloat (expected.data(), count);
+
+                        for (int k = 0; k < count; ++k)
+                            expected[(size_t) k] = expected[(size_t) k] / drives[(size_t) (k / factor)];
+
+                        kernel->toastCurve (drives.data(), n, factor, gains.data(), samples.data());
+
+                        for (int k = 0; k < count; ++k)
+                            ASSERT_EQ (samples[(size_t) k], expected[(size_t) k])
+                                << kernel->name << (resting ? ", resting" : ", ramping") << ", factor " << factor << ", n " << n << ", sample " << k;
+
+                        ASSERT_EQ (samples.back(), 42.0f) << kernel->name << " wrote past the end";
+                        samples.pop_back();
+
+                        if (reference.empty())
+                            reference = samples;
+                        else
+                            ASSERT_EQ (samples, reference) << kernel->name << " differs from " << kernelsToCompare().front()->name;
+                    }
+                }
+            }
+        }
+    }
+
     TEST (HighQualityEngine, EveryChainOfKindsIsDelayedByTheReportedLatency)
     {
         constexpr double rate = 44100.0;
