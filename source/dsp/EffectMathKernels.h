@@ -12,7 +12,6 @@
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
-#include <cstddef>
 
 namespace morsello
 {
@@ -37,35 +36,16 @@ struct For
     // wherever it sits in a batch).
     static void secondAntiderivatives (const double* arguments, double* integrals, int from, int to) noexcept
     {
-        using Batch = xsimd::batch<double, Arch>;
-        constexpr int width = (int) Batch::size;
-        constexpr double pi = trianglefold::kPi;
-
-        auto integral = [] (Batch u)
-        {
-            const auto t = u + Batch (0.5 * pi);
-            const auto r = t - Batch (2.0 * pi) * xsimd::floor (t * Batch (0.5 / pi));
-            const auto q = xsimd::min (r, Batch (2.0 * pi) - r);
-            return q * q * (Batch (2.0) * q - Batch (3.0 * pi)) * Batch (1.0 / 12.0);
-        };
-
-        auto i = from;
-
-        for (; i + width <= to; i += width)
-            integral (Batch::load_unaligned (arguments + i)).store_unaligned (integrals + i);
-
-        if (i < to)
-        {
-            alignas (64) double tail[Batch::size] {};
-
-            for (int k = 0; i + k < to; ++k)
-                tail[(std::size_t) k] = arguments[i + k];
-
-            integral (Batch::load_aligned (tail)).store_aligned (tail);
-
-            for (int k = 0; i + k < to; ++k)
-                integrals[i + k] = tail[(std::size_t) k];
-        }
+        std::copy (arguments + from, arguments + to, integrals + from);
+        VectorMath::Kernels::applyInPlace<Arch> (integrals + from, to - from, [] (auto u)
+                                                 {
+                                                     using Batch = decltype (u);
+                                                     constexpr double pi = trianglefold::kPi;
+                                                     const auto t = u + Batch (0.5 * pi);
+                                                     const auto r = t - Batch (2.0 * pi) * xsimd::floor (t * Batch (0.5 / pi));
+                                                     const auto q = xsimd::min (r, Batch (2.0 * pi) - r);
+                                                     return q * q * (Batch (2.0) * q - Batch (3.0 * pi)) * Batch (1.0 / 12.0);
+                                                 });
     }
 
     // The fold averaged twice over each three arguments in a row (trianglefold::averagedTwice),

@@ -19,9 +19,17 @@ inline float mixLayer (float dry, float wet, float amount) noexcept
     return clampToTwo (dry + amount * (wet - dry));
 }
 
+// An oversampled layer's mix of what came down with its delayed input:
+// output[i] = mixLayer (dry[i], wet[i], amount) for i in [0, n).
+inline void mixChunk (const float* dry, const float* wet, int n, float amount, float* output) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        output[i] = mixLayer (dry[i], wet[i], amount);
+}
+
 // An oversampled layer's last steps on a chunk back at its rate: the one-pole low-pass
 // memory += coefficient * (wet - memory) over wet[0..n) in place, its recursion alone so that the
-// memory stays in a register, then output[i] = mixLayer (dry[i], wet[i], amount).
+// memory stays in a register, then mixChunk().
 inline void smoothThenMix (float* wet, int n, float coefficient, float& memory, const float* dry, float amount, float* output) noexcept
 {
     auto state = memory;
@@ -33,9 +41,7 @@ inline void smoothThenMix (float* wet, int n, float coefficient, float& memory, 
     }
 
     memory = state;
-
-    for (int i = 0; i < n; ++i)
-        output[i] = mixLayer (dry[i], wet[i], amount);
+    mixChunk (dry, wet, n, amount, output);
 }
 
 // smoothThenMix() for a chunk of one or two channels (wet[c], dry[c] and memory[c] for channel c,
@@ -70,14 +76,7 @@ inline void smoothThenMixChannels (Chunk& wet, int numChannels, int n, float coe
     memory[1] = stateRight;
 
     for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto* const smoothed = wet[(size_t) channel].data();
-        const auto* const drySamples = dry[(size_t) channel].data();
-        auto* const output = channels[channel] + start;
-
-        for (int i = 0; i < n; ++i)
-            output[i] = mixLayer (drySamples[i], smoothed[i], amount);
-    }
+        mixChunk (dry[(size_t) channel].data(), wet[(size_t) channel].data(), n, amount, channels[channel] + start);
 }
 
 // The length of the delay lines of the bread states and effect slots: 4 s of audio, and never

@@ -31,6 +31,14 @@ constexpr float kKnobThreshold = 0.12f;
 // The dry signal of a channel that has no dry copy, one chunk of the finishing stage long.
 constexpr ChunkValues kSilence {};
 
+// The largest of a vector's four lanes (the meters' level scans end with it).
+float largestLane (xsimd::batch<float, xsimd::sse2> values) noexcept
+{
+    alignas (16) float lanes[4];
+    values.store_aligned (lanes);
+    return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+}
+
 // A non-finite sample becomes silence and a finite one is held within kInputLimit, in place;
 // returns the largest magnitude that leaves (what the input meter shows), so that the meter
 // needs no second pass over the samples.
@@ -51,9 +59,7 @@ float sanitiseAndMeasure (float* samples, int n) noexcept
         magnitudes = xsimd::max (magnitudes, xsimd::abs (held));
     }
 
-    alignas (16) float lanes[Batch::size];
-    magnitudes.store_aligned (lanes);
-    auto magnitude = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    auto magnitude = largestLane (magnitudes);
 
     for (; i < n; ++i)
     {
@@ -76,9 +82,7 @@ float magnitudeOf (const float* samples, int n) noexcept
     for (; i + width <= n; i += width)
         magnitudes = xsimd::max (magnitudes, xsimd::abs (Batch::load_unaligned (samples + i)));
 
-    alignas (16) float lanes[Batch::size];
-    magnitudes.store_aligned (lanes);
-    auto magnitude = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    auto magnitude = largestLane (magnitudes);
 
     for (; i < n; ++i)
         magnitude = std::max (magnitude, std::abs (samples[i]));

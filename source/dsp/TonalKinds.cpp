@@ -344,12 +344,7 @@ struct HighQualityRingMod
     void mixChannels (const std::array<ChunkValues, 2>& wet, const std::array<ChunkValues, 2>& dry, int n, int start) const noexcept
     {
         for (int channel = 0; channel < frame.numChannels; ++channel)
-        {
-            auto* const samples = frame.channels[channel] + start;
-
-            for (size_t i = 0; i < (size_t) n; ++i)
-                samples[i] = mixLayer (dry[(size_t) channel][i], wet[(size_t) channel][i], frame.amount);
-        }
+            mixChunk (dry[(size_t) channel].data(), wet[(size_t) channel].data(), n, frame.amount, frame.channels[channel] + start);
     }
 
     void endChunk() noexcept {}
