@@ -58,9 +58,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        ignoreXErrors();
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
+        putOnScreen (*editor);
         access->tick();
         processor.addListener (&recorder);
     }

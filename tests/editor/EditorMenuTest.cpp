@@ -395,9 +395,7 @@ protected:
     void SetUp() override
     {
         EditorMenuTest::SetUp();
-        ignoreXErrors();
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
+        putOnScreen (*editor);
     }
 
     void TearDown() override

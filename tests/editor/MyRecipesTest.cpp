@@ -34,9 +34,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        ignoreXErrors();
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
+        putOnScreen (*editor);
 
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("morsello-my-recipes", {}, false);
         ASSERT_TRUE (folder.createDirectory());

@@ -9,21 +9,38 @@
 
 #include "ExpectedHostView.h"
 #include "processor/DiceLocks.h"
+#include "support/OnScreen.h"
 
 namespace
 {
 constexpr double testSampleRate = 48000.0;
 constexpr int testBlockSize = 512;
 
-// Without a window manager (as under a bare virtual display) some window properties name atoms
-// that do not exist; a host survives the X errors this causes, and so must this test.
-void ignoreXErrors()
+// The plug-in's editor on screen, attached to a real window as a host shows it, for as long as
+// this lives.
+struct EditorOnScreen
 {
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto* setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*)
-                        { return 0; });
-}
+    explicit EditorOnScreen (juce::AudioPluginInstance& instance) : editor (instance.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+
+        morsello::putOnScreen (*editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+
+    ~EditorOnScreen()
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->removeFromDesktop();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
 
 class HostedPlugin : public ::testing::Test
 {
@@ -263,21 +280,10 @@ TEST_F (HostedPlugin, OpensItsEditorAtTheStartSize)
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-
-    // On screen, as a host shows it: the plug-in's view is attached to a real window.
-    ignoreXErrors();
-    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-
-    EXPECT_EQ (editor->getWidth(), 1254);
-    EXPECT_EQ (editor->getHeight(), 706);
-
-    editor->removeFromDesktop();
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const EditorOnScreen shown (*instance);
+    ASSERT_NE (shown.editor, nullptr);
+    EXPECT_EQ (shown.editor->getWidth(), 1254);
+    EXPECT_EQ (shown.editor->getHeight(), 706);
 }
 
 // The window's size and the dice locks are root attributes of the plug-in's own chunk, carried in
@@ -328,19 +334,10 @@ TEST_F (HostedPlugin, KeepsTheWindowSizeAndDiceLocksThroughItsStateAndOpensAtTha
         EXPECT_EQ (saved->getStringAttribute ("diceLocks"), locks);
     }
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (restored->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    ignoreXErrors();
-    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-
-    EXPECT_EQ (editor->getWidth(), 1463);
-    EXPECT_EQ (editor->getHeight(), 823);
-
-    editor->removeFromDesktop();
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const EditorOnScreen shown (*restored);
+    ASSERT_NE (shown.editor, nullptr);
+    EXPECT_EQ (shown.editor->getWidth(), 1463);
+    EXPECT_EQ (shown.editor->getHeight(), 823);
 }
 
 // Mouse and keys as a user's hardware makes them, through the virtual display's XTest
@@ -466,12 +463,9 @@ TEST_F (HostedPlugin, UndoAndRedoInTheEditorReachTheHostAsGestures)
     exchange (*instance);
     const auto before = instance->getParameters()[0]->getValue();
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    ignoreXErrors();
-    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    const EditorOnScreen shown (*instance);
+    ASSERT_NE (shown.editor, nullptr);
+    const auto& editor = shown.editor;
 
     ParameterEvents heard;
     instance->addListener (&heard);
@@ -504,9 +498,6 @@ TEST_F (HostedPlugin, UndoAndRedoInTheEditorReachTheHostAsGestures)
     EXPECT_EQ (instance->getParameters()[0]->getValue(), after);
 
     instance->removeListener (&heard);
-    editor->removeFromDesktop();
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 TEST_F (HostedPlugin, PassesAudioThrough)

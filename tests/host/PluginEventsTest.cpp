@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/OnScreen.h"
 #include "support/ThreadWakeUps.h"
 
 #include <atomic>
 #include <set>
 #include <thread>
-
-#include <dlfcn.h>
 
 using namespace morsello;
 
@@ -86,14 +85,6 @@ bool waitForNotice (const ProgramNotices& notices, int before)
     return notices.count.load() > before;
 }
 
-void ignoreXErrors()
-{
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto* setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*)
-                        { return 0; });
-}
-
 // The threads the plug-in starts, found as the ones a first instance adds to the process (after
 // a warm-up load, so that the host's own lazily started threads are not among them).
 std::set<int> pluginThreads()
@@ -142,7 +133,7 @@ TEST (PluginEvents, MessagesArriveWhileTheThreadSleepsAndEditorsComeAndGo)
     expectAsleep (threads, "after a program change");
 
     // An open editor hands the plug-in's events to the host's loop; closing it hands them back.
-    ignoreXErrors();
+    morsello::ignoreXErrors();
 
     for (int round = 0; round < 5; ++round)
     {

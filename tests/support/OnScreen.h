@@ -16,6 +16,15 @@ inline void ignoreXErrors()
                         { return 0; });
 }
 
+// A window on the virtual display as a host shows a plug-in's view: a real window of its own.
+// (The framework gives accessibility handlers and key focus only to components on the screen.)
+inline void putOnScreen (juce::Component& window)
+{
+    ignoreXErrors();
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+}
+
 // The open menu's item with this title, as a screen reader finds it, or nothing.
 inline juce::AccessibilityHandler* openMenuItem (const juce::String& title)
 {
