@@ -240,10 +240,6 @@ namespace
         }
     }
 
-    // With every layer's wet amount at 0, each layer hands on its input, so in "high" the output is
-    // the "standard" output delayed by exactly the reported latency, whichever kinds run (the
-    // oversampled ones delay their dry side, the others are padded), at bite 1 and at bite 0.5
-    // (where a dry side out of line would comb).
     // The toast's kernel gives every sample tanh (D s) / D with the same instruction set's own
     // tanh, whether the drive rests (one value for the chunk, which takes the one-pass path) or
     // ramps (a value per base sample), at the base rate and at the top rate of "high", at every
@@ -303,6 +299,10 @@ namespace
         }
     }
 
+    // With every layer's wet amount at 0, each layer hands on its input, so in "high" the output is
+    // the "standard" output delayed by exactly the reported latency, whichever kinds run (the
+    // oversampled ones delay their dry side, the others are padded), at bite 1 and at bite 0.5
+    // (where a dry side out of line would comb).
     TEST (HighQualityEngine, EveryChainOfKindsIsDelayedByTheReportedLatency)
     {
         constexpr double rate = 44100.0;
