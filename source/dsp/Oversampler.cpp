@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace morsello
@@ -208,16 +209,26 @@ std::vector<float> Oversampler::designFilters()
     return taps;
 }
 
-// One block for everything: the taps, then per channel its windows, then the scratch.
+// One block for everything: the taps, then per channel its windows, then the scratch. Each
+// window is placed so that the place its longer phase starts reading lies on a 64-byte boundary
+// (the filter kernels read aligned inputs faster), and the block starts on one and ends with a
+// vector's room to spare, which aligned reads of a window's last samples may touch.
 void Oversampler::layOut (const std::vector<float>& taps, int numChannels)
 {
+    constexpr int floatsPerLine = 16;
     auto size = (int) taps.size();
-    auto claim = [&size] (int floats)
+    auto claim = [&size] (int floats, int firstRead = 0)
     {
+        while ((size + firstRead) % floatsPerLine != 0)
+            ++size;
+
         const auto start = size;
         size += floats;
         return start;
     };
+
+    auto longerOffset = [] (const std::array<Phase, 2>& phases)
+    { return phases[0].count >= phases[1].count ? phases[0].offset : phases[1].offset; };
 
     const auto factor = getFactor();
     channels.assign ((size_t) std::max (0, numChannels), {});
@@ -226,11 +237,12 @@ void Oversampler::layOut (const std::vector<float>& taps, int numChannels)
     {
         for (int s = 0; s < stages; ++s)
         {
+            const auto& stage = filters[(size_t) s];
             const auto inputLength = kChunkLength << s; // at the stage's lower rate
-            channel.upWindow[(size_t) s] = claim (filters[(size_t) s].upHistory + inputLength);
+            channel.upWindow[(size_t) s] = claim (stage.upHistory + inputLength, longerOffset (stage.upPhases));
             // The way down's window at the higher rate, kept parted into its even and odd places.
-            channel.downEven[(size_t) s] = claim (filters[(size_t) s].downHistory / 2 + inputLength);
-            channel.downOdd[(size_t) s] = claim (filters[(size_t) s].downHistory / 2 + inputLength);
+            channel.downEven[(size_t) s] = claim (stage.downHistory / 2 + inputLength, stage.downPhases[0].offset);
+            channel.downOdd[(size_t) s] = claim (stage.downHistory / 2 + inputLength, stage.downPhases[1].offset);
         }
 
         channel.padWindow = claim (padding + kChunkLength * factor);
@@ -239,16 +251,19 @@ void Oversampler::layOut (const std::vector<float>& taps, int numChannels)
     between = claim (kChunkLength * factor);
     even = claim (kChunkLength * factor / 2);
     odd = claim (kChunkLength * factor / 2);
+    claim (floatsPerLine);
 
-    storage.assign ((size_t) size, 0.0f);
-    std::copy (taps.begin(), taps.end(), storage.begin());
+    storage.assign ((size_t) (size + floatsPerLine), 0.0f);
+    const auto address = reinterpret_cast<std::uintptr_t> (storage.data());
+    origin = (int) ((64 - address % 64) % 64 / sizeof (float));
+    std::copy (taps.begin(), taps.end(), at (0));
 }
 
 void Oversampler::reset() noexcept
 {
     // Everything after the taps: the channels' memories and the scratch.
     const auto firstMemory = channels.empty() ? between : channels.front().upWindow[0];
-    std::fill (storage.begin() + firstMemory, storage.end(), 0.0f);
+    std::fill (at (firstMemory), storage.data() + storage.size(), 0.0f);
 }
 
 void Oversampler::up (int channelIndex, const float* input, int n, float* output) noexcept

@@ -86,7 +86,8 @@ private:
     std::vector<float> designFilters();
     void layOut (const std::vector<float>& taps, int numChannels);
 
-    float* at (int offset) noexcept { return storage.data() + offset; }
+    // The block seen from its first 64-byte boundary.
+    float* at (int offset) noexcept { return storage.data() + origin + offset; }
 
     int stages = 1, latency = 0, padding = 0;
     std::array<StageFilters, kMaxStages> filters;
@@ -95,6 +96,7 @@ private:
     // outputs into the next one's window) and for the up stage's two phases' outputs.
     int between = 0, even = 0, odd = 0;
     std::vector<float> storage;
+    int origin = 0;
 };
 
 // One base-rate delay line per channel, for the dry side of a mix whose wet side went through an

@@ -92,12 +92,23 @@ struct For
     // outputs left over go a batch at a time, then one at a time, in the same order of sums.
     static void firSymmetric (const float* input, const float* taps, int numTaps, float* output, int count, bool accumulate) noexcept
     {
+        if (numTaps == 1)
+            return firMiddleOnly (input, taps[0], output, count, accumulate);
+
         auto m = firFourBatches (input, taps, numTaps, output, count, accumulate);
         m = firBatches (input, taps, numTaps, output, m, count, accumulate);
         firSingles (input, taps, numTaps, output, m, count, accumulate);
     }
 
     using FloatBatch = xsimd::batch<float, Arch>;
+
+    // A filter of one tap (a half-band filter's other phase): the same sums as above with no
+    // pairs, the empty halves' 0 + 0 included, which turns a product of -0 into +0.
+    static void firMiddleOnly (const float* input, float tap, float* output, int count, bool accumulate) noexcept
+    {
+        for (int m = 0; m < count; ++m)
+            output[m] = ((accumulate ? output[m] : 0.0f) + 0.0f) + tap * input[m];
+    }
 
     // Where output[at..] starts its even half: its own values, or 0.
     static FloatBatch firStart (const float* output, int at, bool accumulate) noexcept

@@ -204,4 +204,100 @@ TEST (VectorMath, ScalarPathIsThePlatformFunction)
     forEveryCase ([] (const auto& c)
                   { checkScalarPath (c); });
 }
+// The filter written out one output at a time in the order its sums are defined in.
+std::vector<float> filteredByHand (const float* input, const std::vector<float>& taps, std::vector<float> output, bool accumulate)
+{
+    const auto numTaps = (int) taps.size();
+    const auto last = numTaps - 1;
+
+    for (size_t m = 0; m < output.size(); ++m)
+    {
+        const auto* x = input + m;
+        auto even = accumulate ? output[m] : 0.0f, odd = 0.0f;
+
+        for (int k = 0; k < numTaps / 2; ++k)
+        {
+            const auto product = taps[(size_t) k] * (x[k] + x[last - k]);
+
+            if (k % 2 == 0)
+                even = even + product;
+            else
+                odd = odd + product;
+        }
+
+        even = even + odd;
+
+        if (numTaps % 2 != 0)
+            even = even + taps[(size_t) (numTaps / 2)] * x[numTaps / 2];
+
+        output[m] = even;
+    }
+
+    return output;
+}
+
+// Every instruction set's filter against the sums written out, for the oversampler's tap counts
+// and others around them, runs shorter and longer than the kernels' batches, adding to the output
+// or not, and inputs on a 64-byte boundary (the kernels' aligned path) and off it. The input
+// holds -0 and +0 among the values, whose sums show a changed order of additions.
+TEST (VectorMath, FilterGivesTheSameBitsOnEveryInstructionSetAndAlignment)
+{
+    std::vector<const VectorMath::Functions*> kernels { &VectorMath::Kernels::sse2() };
+
+    if (__builtin_cpu_supports ("avx2"))
+        kernels.push_back (&VectorMath::Kernels::avx2());
+
+    if (__builtin_cpu_supports ("avx512f"))
+        kernels.push_back (&VectorMath::Kernels::avx512());
+
+    // Room for the longest filter over the longest run, and the 15 values an aligned read may pass.
+    constexpr int room = 1024;
+    alignas (64) static float inputs[room];
+    uint32_t seed = 12345;
+
+    for (auto& value : inputs)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        value = (seed >> 28) == 0 ? ((seed & 1) != 0 ? -0.0f : 0.0f) : (float) ((int) (seed >> 8) % 20001 - 10000) * 1.0e-4f;
+    }
+
+    for (const auto numTaps : { 1, 2, 3, 5, 12, 16, 17, 31, 32, 33, 42, 79, 80, 81, 97 })
+    {
+        std::vector<float> taps ((size_t) numTaps);
+
+        for (int k = 0; k < numTaps; ++k)
+            taps[(size_t) k] = std::sin (0.7f * (float) (k + 1)) * 0.3f;
+
+        for (const auto count : { 1, 15, 16, 17, 63, 64, 65, 80, 130, 256 })
+            for (const auto offset : { 0, 1, 7, 16 })
+                for (const auto accumulate : { false, true })
+                {
+                    const auto* input = inputs + offset;
+                    ASSERT_LE (offset + count + numTaps - 1 + 15, room);
+                    std::vector<float> start ((size_t) count);
+
+                    for (int m = 0; m < count; ++m)
+                        start[(size_t) m] = inputs[(m * 7) % room];
+
+                    const auto expected = filteredByHand (input, taps, start, accumulate);
+
+                    for (const auto* functions : kernels)
+                    {
+                        auto output = start;
+                        functions->firSymmetric (input, taps.data(), numTaps, output.data(), count, accumulate);
+
+                        if (std::memcmp (output.data(), expected.data(), expected.size() * sizeof (float)) != 0)
+                        {
+                            size_t first = 0;
+
+                            while (std::memcmp (&output[first], &expected[first], sizeof (float)) == 0)
+                                ++first;
+
+                            FAIL() << functions->name << ": " << numTaps << " taps, " << count << " outputs, input offset " << offset
+                                   << (accumulate ? ", adding" : "") << ": output " << first << " is " << output[first] << ", by hand " << expected[first];
+                        }
+                    }
+                }
+    }
+}
 } // namespace
