@@ -126,15 +126,29 @@ struct For
     // b = tanh (step / 2), which has no difference of nearly equal values in it, so that a quiet
     // signal keeps its digits in float; tanh of the point itself for no step; and for a step of
     // kLongTanhStep or more (where a b may round to 1), |z| and log1p (exp (-2 |z|)) apart.
-    static xsimd::batch<float, Arch> tanhMean (xsimd::batch<float, Arch> z0, xsimd::batch<float, Arch> z1) noexcept
+    // Worked in two halves: tanhMeanStart up to log1p's argument, tanhMeanEnd from there.
+    struct TanhMeanStart
+    {
+        xsimd::batch<float, Arch> midpointTanh, log1pArgument;
+    };
+
+    static TanhMeanStart tanhMeanStart (xsimd::batch<float, Arch> z0, xsimd::batch<float, Arch> z1) noexcept
+    {
+        using Batch = xsimd::batch<float, Arch>;
+        const auto step = z1 - z0;
+        const auto a = xsimd::tanh (Batch (0.5f) * (z0 + z1));
+        const auto b = xsimd::tanh (Batch (0.5f) * step);
+        const auto product = a * b;
+        return { a, Batch (2.0f) * product / (Batch (1.0f) - product) };
+    }
+
+    static xsimd::batch<float, Arch> tanhMeanEnd (xsimd::batch<float, Arch> z0, xsimd::batch<float, Arch> z1, TanhMeanStart start) noexcept
     {
         using Batch = xsimd::batch<float, Arch>;
         const auto step = z1 - z0;
         const auto none = step == Batch (0.0f);
-        const auto a = xsimd::tanh (Batch (0.5f) * (z0 + z1));
-        const auto b = xsimd::tanh (Batch (0.5f) * step);
-        const auto product = a * b;
-        const auto quotient = xsimd::log1p (Batch (2.0f) * product / (Batch (1.0f) - product)) / xsimd::select (none, Batch (1.0f), step);
+        const auto a = start.midpointTanh;
+        const auto quotient = xsimd::log1p (start.log1pArgument) / xsimd::select (none, Batch (1.0f), step);
         const auto longStep = xsimd::abs (step) >= Batch (kLongTanhStep);
 
         if (! xsimd::any (longStep))
@@ -147,17 +161,48 @@ struct For
         return xsimd::select (none, a, xsimd::select (longStep, apart, quotient));
     }
 
+    static xsimd::batch<float, Arch> tanhMean (xsimd::batch<float, Arch> z0, xsimd::batch<float, Arch> z1) noexcept
+    {
+        return tanhMeanEnd (z0, z1, tanhMeanStart (z0, z1));
+    }
+
     // finish (mean) for each i in [0, count) and the mean of tanh over [arguments[i],
-    // arguments[i + 1]], the tail through a whole batch as in applyInPlaceAs.
+    // arguments[i + 1]], the tail through a whole batch as in applyInPlaceAs. A batch's mean is
+    // one long chain of dependent steps (two library calls and five divisions), and a processor
+    // holds only a couple of such chains in flight at once; so a run of batches goes through
+    // the first half of the chain, then through the second, which lets several batches overlap
+    // in each. The operations on each value are the same either way.
     template <typename Finish>
     static void forEachTanhMean (const float* arguments, int count, float* output, Finish finish) noexcept
     {
         using Batch = xsimd::batch<float, Arch>;
         constexpr int width = (int) Batch::size;
+        constexpr int runBatches = 16;
+        alignas (64) float midpointTanh[(size_t) (runBatches * width)];
+        alignas (64) float log1pArgument[(size_t) (runBatches * width)];
         int i = 0;
 
-        for (; i + width <= count; i += width)
-            finish (tanhMean (Batch::load_unaligned (arguments + i), Batch::load_unaligned (arguments + i + 1))).store_unaligned (output + i);
+        while (i + width <= count)
+        {
+            const auto batches = std::min (runBatches, (count - i) / width);
+
+            for (int j = 0; j < batches; ++j)
+            {
+                const auto at = i + j * width;
+                const auto start = tanhMeanStart (Batch::load_unaligned (arguments + at), Batch::load_unaligned (arguments + at + 1));
+                start.midpointTanh.store_aligned (midpointTanh + j * width);
+                start.log1pArgument.store_aligned (log1pArgument + j * width);
+            }
+
+            for (int j = 0; j < batches; ++j)
+            {
+                const auto at = i + j * width;
+                const TanhMeanStart start { Batch::load_aligned (midpointTanh + j * width), Batch::load_aligned (log1pArgument + j * width) };
+                finish (tanhMeanEnd (Batch::load_unaligned (arguments + at), Batch::load_unaligned (arguments + at + 1), start)).store_unaligned (output + at);
+            }
+
+            i += batches * width;
+        }
 
         if (i < count)
         {
