@@ -218,6 +218,14 @@ struct Granular
 {
     static constexpr Visit visit = Visit::wholeChunk;
 
+    // A constructor, so that the scratch below stays unfilled (see ChunkScratch).
+    Granular (std::array<DelayLine, 2>& linesToUse, float rate, float base, float spread, float feedbackGain,
+              bool behindChunk) noexcept
+        : lines (linesToUse), fs (rate), baseMs (base), spreadMs (spread), feedback (feedbackGain),
+          headsBehindChunk (behindChunk)
+    {
+    }
+
     std::array<DelayLine, 2>& lines;
     float fs;
     float baseMs, spreadMs, feedback;
@@ -225,9 +233,9 @@ struct Granular
     // sample written earlier in the same chunk (see readsOnlyOlderSamples).
     bool headsBehindChunk;
 
-    ChunkWritePositions writeIndex {};
-    ChunkReadPoints pointA {}, pointB {};
-    ChunkScratch<ChunkValues> gainA {}, gainB {}, normaliser {};
+    ChunkWritePositions writeIndex;
+    ChunkReadPoints pointA, pointB;
+    ChunkScratch<ChunkValues> gainA, gainB, normaliser;
 
     // A head reads 18 ms or more behind the write position (the base time) and less than a
     // second (base plus 1.37 times the spread), so at any usual rate it cannot reach back into
@@ -406,6 +414,14 @@ struct Smear
 {
     static constexpr Visit visit = Visit::wholeChunk;
 
+    // A constructor, so that the scratch below stays unfilled (see ChunkScratch).
+    Smear (std::array<DelayLine, 2>& linesToUse, std::array<float, 2> memory, float rate, float fixed, float motion,
+           float smoothing, float feedbackGain, bool behindChunk) noexcept
+        : lines (linesToUse), smearState (memory), fs (rate), fixedMs (fixed), motionMs (motion), coefficient (smoothing),
+          feedback (feedbackGain), readBehindChunk (behindChunk)
+    {
+    }
+
     std::array<DelayLine, 2>& lines;
     std::array<float, 2> smearState; // a copy, kept in registers; stored back after the block
     float fs;
@@ -416,8 +432,8 @@ struct Smear
     // sample written earlier in the same chunk, nor leaves one length (readsOnlyOlderSamples).
     bool readBehindChunk;
 
-    ChunkWritePositions writeIndex {};
-    ChunkReadPoints point {};
+    ChunkWritePositions writeIndex;
+    ChunkReadPoints point;
 
     // The read lies 22 ms or more behind the write position and at most 372 ms, so at any
     // usual rate it can reach neither back into the chunk being written nor around the line
@@ -469,7 +485,7 @@ struct Smear
     // The overlapped frame's steps (only when readBehindChunk). Both channels' lines are read
     // and filtered whatever the block's channel count (both lines always have the same length);
     // the caller keeps only the states of the channels the block has.
-    ChunkScratch<std::array<ChunkValues, 2>> smoothed {}; // a chunk's reads, then its filter states
+    ChunkScratch<std::array<ChunkValues, 2>> smoothed; // a chunk's reads, then its filter states
 
     void readChunk (const ChunkValues& lfo, int n, int firstWriteIndex, int length) noexcept
     {
