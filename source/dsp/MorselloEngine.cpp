@@ -39,10 +39,11 @@ float largestLane (xsimd::batch<float, xsimd::sse2> values) noexcept
     return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
 }
 
-// A non-finite sample becomes silence and a finite one is held within kInputLimit, in place;
-// returns the largest magnitude that leaves (what the input meter shows), so that the meter
-// needs no second pass over the samples.
-float sanitiseAndMeasure (float* samples, int n) noexcept
+// A non-finite sample becomes silence and a finite one is held within kInputLimit, in place
+// and into `copy` (the dry side's copy of the block, or `samples` itself for a channel without
+// one); returns the largest magnitude that leaves (what the input meter shows), so that
+// neither the meter nor the dry copy needs a pass of its own over the samples.
+float sanitiseAndMeasure (float* samples, float* copy, int n) noexcept
 {
     using Batch = xsimd::batch<float, xsimd::sse2>;
     constexpr int width = (int) Batch::size;
@@ -56,6 +57,7 @@ float sanitiseAndMeasure (float* samples, int n) noexcept
         const auto x = Batch::load_unaligned (samples + i);
         const auto held = xsimd::select (xsimd::abs (x) <= largest, xsimd::max (xsimd::min (x, limit), -limit), silence);
         held.store_unaligned (samples + i);
+        held.store_unaligned (copy + i);
         magnitudes = xsimd::max (magnitudes, xsimd::abs (held));
     }
 
@@ -63,8 +65,9 @@ float sanitiseAndMeasure (float* samples, int n) noexcept
 
     for (; i < n; ++i)
     {
-        samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -kInputLimit, kInputLimit) : 0.0f;
-        magnitude = std::max (magnitude, std::abs (samples[i]));
+        const auto held = std::isfinite (samples[i]) ? std::clamp (samples[i], -kInputLimit, kInputLimit) : 0.0f;
+        samples[i] = copy[i] = held;
+        magnitude = std::max (magnitude, std::abs (held));
     }
 
     return magnitude;
@@ -261,9 +264,14 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
     // silence the output until the next reset; it enters as silence instead. A finite one far
     // beyond any signal level (such as a damaged buffer's bits read as floats, up to 3.4e38)
     // could overflow a layer's arithmetic into the same state, so it enters at kInputLimit.
+    // The same pass makes the dry side's copy of the input.
+    const auto dryChannels = std::min (numChannels, dryBuffer.getNumChannels());
+
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto magnitude = sanitiseAndMeasure (block.getWritePointer (channel), numSamples);
+        auto* const samples = block.getWritePointer (channel);
+        auto* const copy = channel < dryChannels ? dryBuffer.getWritePointer (channel) : samples;
+        const auto magnitude = sanitiseAndMeasure (samples, copy, numSamples);
 
         if (channel < 2)
             meters.raise (channel, magnitude);
@@ -302,9 +310,6 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
         bypass.idle = false;
     }
 
-    for (int channel = 0; channel < std::min (numChannels, dryBuffer.getNumChannels()); ++channel)
-        dryBuffer.copyFrom (channel, 0, block, channel, 0, numSamples);
-
     delayDry (block);
     adopt (settings);
     runLayers (block);
@@ -333,15 +338,12 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
 
 // Bypassed and idle: the dry input, as late as the output of the quality in use (the dry side
 // of the bite, which runs all the time). A channel without a dry copy (more channels than
-// prepared) is silent, as the mix would make it.
+// prepared) is silent, as the mix would make it. The dry copy holds the block's input already.
 void MorselloEngine::runDryOnly (juce::AudioBuffer<float>& block) noexcept
 {
     const auto numChannels = block.getNumChannels();
     const auto numSamples = block.getNumSamples();
     const auto dryChannels = std::min (numChannels, dryBuffer.getNumChannels());
-
-    for (int channel = 0; channel < dryChannels; ++channel)
-        dryBuffer.copyFrom (channel, 0, block, channel, 0, numSamples);
 
     delayDry (block);
 
