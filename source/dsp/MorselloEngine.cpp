@@ -6,6 +6,7 @@
 #include "dsp/KindCurves.h"
 #include "dsp/KindOversampling.h"
 
+#include <xmmintrin.h>
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
@@ -30,6 +31,47 @@ constexpr float kKnobThreshold = 0.12f;
 
 // The dry signal of a channel that has no dry copy, one chunk of the finishing stage long.
 constexpr ChunkValues kSilence {};
+
+// Flush-to-zero and denormals-are-zero, the engine's arithmetic, while the engine runs: the bits
+// juce::ScopedNoDenormals sets, but the control register is written only when one of them is
+// missing, and put back only then. Hosts usually run their audio threads with both set already,
+// and a write of the register holds the processor up far longer than a read. (Left alone, the
+// register keeps the sticky exception flags the block's arithmetic raised; no mode depends on
+// them.)
+class FlushDenormalsWhileRunning
+{
+public:
+    FlushDenormalsWhileRunning() noexcept
+    {
+       #if JUCE_INTEL
+        if ((previous & kFlushBits) != kFlushBits)
+        {
+            _mm_setcsr (previous | kFlushBits);
+            changed = true;
+        }
+       #endif
+    }
+
+    ~FlushDenormalsWhileRunning() noexcept
+    {
+       #if JUCE_INTEL
+        if (changed)
+            _mm_setcsr (previous);
+       #endif
+    }
+
+    FlushDenormalsWhileRunning (const FlushDenormalsWhileRunning&) = delete;
+    FlushDenormalsWhileRunning& operator= (const FlushDenormalsWhileRunning&) = delete;
+
+private:
+   #if JUCE_INTEL
+    static constexpr unsigned int kFlushBits = 0x8040; // flush-to-zero (bit 15), denormals-are-zero (bit 6)
+    const unsigned int previous = _mm_getcsr();
+    bool changed = false;
+   #else
+    const juce::ScopedNoDenormals noDenormals;
+   #endif
+};
 
 // The largest of a vector's four lanes (the meters' level scans end with it).
 float largestLane (xsimd::batch<float, xsimd::sse2> values) noexcept
@@ -229,7 +271,7 @@ void MorselloEngine::clearLayers() noexcept
 
 void MorselloEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const FlushDenormalsWhileRunning flushDenormals;
 
     const auto numSamples = buffer.getNumSamples();
     const auto pieceLength = dryBuffer.getNumSamples();
