@@ -5,9 +5,12 @@
 #include "dsp/LayerCommon.h"
 #include "dsp/VectorMath.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace morsello
 {
@@ -249,32 +252,11 @@ struct Granular
 
     void startChunk (const ChunkValues& lfo, int n, int firstWriteIndex, int length) noexcept
     {
-        // The weights: square roots of v and 1 - v, a chunk's at once.
-        for (size_t i = 0; i < (size_t) n; ++i)
-        {
-            gainA[i] = lfo[i];
-            gainB[i] = 1.0f - lfo[i];
-        }
-
-        VectorMath::sqrtInPlace (gainA.data(), n);
-        VectorMath::sqrtInPlace (gainB.data(), n);
-
-        for (size_t i = 0; i < (size_t) n; ++i)
-            normaliser[i] = std::max (gainA[i] + gainB[i], 0.001f);
+        weighHeads (lfo, n);
 
         writeIndex = { firstWriteIndex, length };
         const auto& line = lines[0]; // both lines have the same length
-        ChunkValues positionA, positionB;
-
-        for (size_t i = 0; i < (size_t) n; ++i)
-        {
-            const auto v = lfo[i];
-            const auto w = (float) writeIndex[(int) i];
-            const auto timeA = (1.0f - v) * spreadMs * 1.37f + baseMs;
-            const auto timeB = v * spreadMs + baseMs;
-            positionA[i] = w - timeA * fs / 1000.0f;
-            positionB[i] = w - timeB * fs / 1000.0f;
-        }
+        const auto spread = spreadMs, base = baseMs, rate = fs;
 
         // Heads that stay within the line behind the write position are within one length of
         // it either way: the wrap needs no check, and this loop vectorises.
@@ -282,17 +264,58 @@ struct Granular
         {
             for (size_t i = 0; i < (size_t) n; ++i)
             {
-                pointA.set (i, line.readPointWithinOneLength (positionA[i]));
-                pointB.set (i, line.readPointWithinOneLength (positionB[i]));
+                const auto [positionA, positionB] = headPositions (lfo[i], (float) writeIndex[(int) i], spread, base, rate);
+                pointA.set (i, line.readPointWithinOneLength (positionA));
+                pointB.set (i, line.readPointWithinOneLength (positionB));
             }
         }
         else
         {
             for (size_t i = 0; i < (size_t) n; ++i)
             {
-                pointA.set (i, line.readPointFor (positionA[i]));
-                pointB.set (i, line.readPointFor (positionB[i]));
+                const auto [positionA, positionB] = headPositions (lfo[i], (float) writeIndex[(int) i], spread, base, rate);
+                pointA.set (i, line.readPointFor (positionA));
+                pointB.set (i, line.readPointFor (positionB));
             }
+        }
+    }
+
+    // Where the heads read at LFO value v and write position w, in samples.
+    static std::pair<float, float> headPositions (float v, float w, float spread, float base, float rate) noexcept
+    {
+        const auto timeA = (1.0f - v) * spread * 1.37f + base;
+        const auto timeB = v * spread + base;
+        return { w - timeA * rate / 1000.0f, w - timeB * rate / 1000.0f };
+    }
+
+    // The weights, square roots of v and 1 - v, and their sum held above 0.001 to divide by:
+    // four samples at a time in SSE registers, the square root being exact there as in the
+    // vector kernels and the scalar path (the same bits), without a kernel call per chunk.
+    void weighHeads (const ChunkValues& lfo, int n) noexcept
+    {
+        using Batch = xsimd::batch<float, xsimd::sse2>;
+        constexpr int width = (int) Batch::size;
+        const Batch one (1.0f), floor (0.001f);
+        int i = 0;
+
+        for (; i + width <= n; i += width)
+        {
+            const auto v = Batch::load_unaligned (lfo.data() + i);
+            const auto a = xsimd::sqrt (v);
+            const auto b = xsimd::sqrt (one - v);
+            const auto sum = a + b;
+            a.store_unaligned (gainA.data() + i);
+            b.store_unaligned (gainB.data() + i);
+            // std::max (sum, 0.001f): the floor only where the sum is below it.
+            xsimd::select (sum < floor, floor, sum).store_unaligned (normaliser.data() + i);
+        }
+
+        for (; i < n; ++i)
+        {
+            const auto s = (size_t) i;
+            gainA[s] = std::sqrt (lfo[s]);
+            gainB[s] = std::sqrt (1.0f - lfo[s]);
+            normaliser[s] = std::max (gainA[s] + gainB[s], 0.001f);
         }
     }
 
