@@ -687,9 +687,31 @@ namespace
     bool mixAndGuard (float* samples, const float* drySamples, const ChunkValues& bite, const ChunkValues& gain,
                       ChunkValues& peak, int n) noexcept
     {
-        bool guardFired = false;
+        // Four samples at a time in SSE registers, with the same operations in the same order as
+        // the loop below. (Left to the compiler, this loop stays scalar, and the output meters'
+        // vector loads then wait on its single-sample stores.)
+        using Batch = xsimd::batch<float, xsimd::sse2>;
+        constexpr int width = (int) Batch::size;
+        const Batch one (1.0f), largest (std::numeric_limits<float>::max()), silence (0.0f);
+        xsimd::batch_bool<float, xsimd::sse2> nonFinite (false);
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        for (; i + width <= n; i += width)
+        {
+            const auto share = Batch::load_unaligned (bite.data() + i);
+            const auto mixed = (one - share) * Batch::load_unaligned (drySamples + i)
+                               + Batch::load_unaligned (samples + i) * share;
+            const auto finite = xsimd::abs (mixed) <= largest;
+            const auto result = xsimd::select (finite, mixed * Batch::load_unaligned (gain.data() + i), silence);
+
+            nonFinite = nonFinite || ! finite;
+            result.store_unaligned (samples + i);
+            xsimd::max (Batch::load_unaligned (peak.data() + i), xsimd::abs (result)).store_unaligned (peak.data() + i);
+        }
+
+        bool guardFired = xsimd::any (nonFinite);
+
+        for (; i < n; ++i)
         {
             const auto s = (size_t) i;
             const auto mixed = (1.0f - bite[s]) * drySamples[i] + samples[i] * bite[s];
