@@ -241,10 +241,11 @@ namespace
     }
 
     // The toast's kernel gives every sample tanh (D s) / D with the same instruction set's own
-    // tanh, whether the drive rests (one value for the chunk, which takes the one-pass path) or
-    // ramps (a value per base sample), at the base rate and at the top rate of "high", at every
-    // run length (the tail after the last whole batch); every set gives the same bits, and
-    // nothing is written past the run.
+    // tanh, whether the drive rests (one value for the chunk, which takes the one-pass path),
+    // ramps (a value per base sample) or rests but for its last value (which must not pass for
+    // resting, wherever the last value falls against the batches), at the base rate and at the
+    // top rate of "high", at every run length (the tail after the last whole batch); every set
+    // gives the same bits, and nothing is written past the run.
     TEST (ToastCurve, RestingAndRampingDrivesGiveTheCurveOnEveryInstructionSet)
     {
         auto mathsOf = [] (const EffectMath::Functions& kernel) -> const VectorMath::Functions&
@@ -253,8 +254,19 @@ namespace
             return name == "avx512" ? VectorMath::Kernels::avx512() : name == "avx2" ? VectorMath::Kernels::avx2() : VectorMath::Kernels::sse2();
         };
 
-        for (const auto resting : { true, false })
+        enum class Drive
         {
+            resting,
+            ramping,
+            lastMoves
+        };
+
+        for (const auto pattern : { Drive::resting, Drive::ramping, Drive::lastMoves })
+        {
+            const std::string patternName = pattern == Drive::resting   ? ", resting"
+                                            : pattern == Drive::ramping ? ", ramping"
+                                                                        : ", resting but the last";
+
             for (const auto factor : { 1, 4 })
             {
                 for (int n = 0; n <= 40; ++n)
@@ -263,7 +275,10 @@ namespace
                     std::vector<float> drives ((size_t) n), reference;
 
                     for (int i = 0; i < n; ++i)
-                        drives[(size_t) i] = resting ? 5.5f : 1.0f + 0.07f * (float) i;
+                        drives[(size_t) i] = pattern == Drive::ramping ? 1.0f + 0.07f * (float) i : 5.5f;
+
+                    if (pattern == Drive::lastMoves && n > 0)
+                        drives.back() = 5.75f;
 
                     for (const auto* kernel : kernelsToCompare())
                     {
@@ -284,7 +299,7 @@ namespace
 
                         for (int k = 0; k < count; ++k)
                             ASSERT_EQ (samples[(size_t) k], expected[(size_t) k])
-                                << kernel->name << (resting ? ", resting" : ", ramping") << ", factor " << factor << ", n " << n << ", sample " << k;
+                                << kernel->name << patternName << ", factor " << factor << ", n " << n << ", sample " << k;
 
                         ASSERT_EQ (samples.back(), 42.0f) << kernel->name << " wrote past the end";
                         samples.pop_back();
