@@ -200,6 +200,14 @@ struct For
         return true;
     }
 
+    // The toast's curve at one drive (EffectMath::toastCurveAtRest).
+    static void toastCurveAtRest (float drive, int count, float* samples) noexcept
+    {
+        const xsimd::batch<float, Arch> d (drive);
+        VectorMath::Kernels::applyInPlace<Arch> (samples, count, [d] (auto x)
+                                                 { return xsimd::tanh (d * x) / d; });
+    }
+
     // The toast's curve (EffectMath::toastCurve).
     static void toastCurve (const float* drives, int n, int factor, float* gains, float* samples) noexcept
     {
@@ -209,9 +217,7 @@ struct For
         // that each multiply, take the tanh and divide, with the same operations as below.
         if (sameDriveThroughout (drives, n))
         {
-            const xsimd::batch<float, Arch> drive (drives[0]);
-            VectorMath::Kernels::applyInPlace<Arch> (samples, count, [drive] (auto x)
-                                                     { return xsimd::tanh (drive * x) / drive; });
+            toastCurveAtRest (drives[0], count, samples);
             return;
         }
 
@@ -266,7 +272,7 @@ struct For
 
     static constexpr Functions functions (const char* name) noexcept
     {
-        return { foldArguments, foldSecondAverages, driveAverages, ringModProducts, toastCurve, name };
+        return { foldArguments, foldSecondAverages, driveAverages, ringModProducts, toastCurve, toastCurveAtRest, name };
     }
 };
 } // namespace EffectMath::Kernels

@@ -132,6 +132,9 @@ public:
 
     bool isSmoothing() const noexcept { return countdown > 0; }
 
+    // What every value is while the ramp is not smoothing.
+    float getTargetValue() const noexcept { return target; }
+
 private:
     bool isSameTarget (float newValue) const noexcept
     {

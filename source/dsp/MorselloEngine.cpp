@@ -619,6 +619,18 @@ void MorselloEngine::runLayers (juce::AudioBuffer<float>& block) noexcept
     runBreadLayer (block, layers.bread2, layers.bread2Slot, breadKind, right);
 }
 
+// "high" with the drive at rest: toastHighQuality's steps with one drive for every top-rate
+// sample.
+void MorselloEngine::toastHighQualityAtRest (int channel, float* samples, float drive, int n) noexcept
+{
+    std::array<float, kChunkLength * Oversampler::kMaxFactor> fast;
+    auto& oversampler = toastStage.oversampler;
+
+    oversampler.up (channel, samples, n, fast.data());
+    EffectMath::toastCurveAtRest (drive, n * oversampler.getFactor(), fast.data());
+    oversampler.down (channel, fast.data(), n, samples);
+}
+
 // One chunk's ramps: the bite (faded by the jump's transition), the toast's drive D and the
 // output gain; the chunk's peaks set to 0 for the mix to raise.
 void MorselloEngine::rampChunk (FinishChunk& chunk, int n) noexcept
@@ -679,18 +691,52 @@ void MorselloEngine::toastChunk (int channel, float* samples, const float* drive
     EffectMath::toastCurve (drive, n, 1, gains.data(), samples);
 }
 
+// The same with the drive at rest: one drive for the whole chunk.
+void MorselloEngine::toastChunkAtRest (int channel, float* samples, float drive, int n) noexcept
+{
+    if (qualityInUse == Quality::high && channel < toastStage.oversampler.getNumChannels())
+        toastHighQualityAtRest (channel, samples, drive, n);
+    else
+        EffectMath::toastCurveAtRest (drive, n, samples);
+}
+
+// Whether every ramp of the finishing stage rests and no jump's fade runs: then each of a
+// chunk's samples has the same bite, drive and gain, the ramps' targets (rampChunk would fill
+// its arrays with them and change no state).
+bool MorselloEngine::rampsAtRest() const noexcept
+{
+    return ! biteRamp.isSmoothing() && ! toastRamp.isSmoothing() && ! outputGainRamp.isSmoothing()
+           && ! transition.pending && transition.fade == 1.0f;
+}
+
 namespace
 {
+    using Batch = xsimd::batch<float, xsimd::sse2>;
+
+    // A chunk's bite or gain, one value per sample or one for all.
+    struct PerSample
+    {
+        const float* values;
+        Batch batch (int i) const noexcept { return Batch::load_unaligned (values + i); }
+        float at (int i) const noexcept { return values[i]; }
+    };
+
+    struct Constant
+    {
+        float value;
+        Batch batch (int) const noexcept { return Batch (value); }
+        float at (int) const noexcept { return value; }
+    };
+
     // The bite's dry/wet mix and the output gain on one channel's chunk in place, with every
     // non-finite result replaced by silence; raises the chunk's peaks. Returns whether the guard
     // replaced a sample.
-    bool mixAndGuard (float* samples, const float* drySamples, const ChunkValues& bite, const ChunkValues& gain,
-                      ChunkValues& peak, int n) noexcept
+    template <typename Bite, typename Gain>
+    bool mixAndGuard (float* samples, const float* drySamples, Bite bite, Gain gain, ChunkValues& peak, int n) noexcept
     {
         // Four samples at a time in SSE registers, with the same operations in the same order as
         // the loop below. (Left to the compiler, this loop stays scalar, and the output meters'
         // vector loads then wait on its single-sample stores.)
-        using Batch = xsimd::batch<float, xsimd::sse2>;
         constexpr int width = (int) Batch::size;
         const Batch one (1.0f), largest (std::numeric_limits<float>::max()), silence (0.0f);
         xsimd::batch_bool<float, xsimd::sse2> nonFinite (false);
@@ -698,11 +744,11 @@ namespace
 
         for (; i + width <= n; i += width)
         {
-            const auto share = Batch::load_unaligned (bite.data() + i);
+            const auto share = bite.batch (i);
             const auto mixed = (one - share) * Batch::load_unaligned (drySamples + i)
                                + Batch::load_unaligned (samples + i) * share;
             const auto finite = xsimd::abs (mixed) <= largest;
-            const auto result = xsimd::select (finite, mixed * Batch::load_unaligned (gain.data() + i), silence);
+            const auto result = xsimd::select (finite, mixed * gain.batch (i), silence);
 
             nonFinite = nonFinite || ! finite;
             result.store_unaligned (samples + i);
@@ -714,10 +760,10 @@ namespace
         for (; i < n; ++i)
         {
             const auto s = (size_t) i;
-            const auto mixed = (1.0f - bite[s]) * drySamples[i] + samples[i] * bite[s];
+            const auto mixed = (1.0f - bite.at (i)) * drySamples[i] + samples[i] * bite.at (i);
             // |mixed| <= the largest float is false for infinities and NaN alike.
             const auto finite = std::abs (mixed) <= std::numeric_limits<float>::max();
-            const auto result = finite ? mixed * gain[s] : 0.0f;
+            const auto result = finite ? mixed * gain.at (i) : 0.0f;
 
             guardFired |= ! finite;
             samples[i] = result;
@@ -789,7 +835,18 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
     for (int start = 0; start < numSamples; start += kChunkLength)
     {
         const auto n = std::min (kChunkLength, numSamples - start);
-        rampChunk (chunk, n);
+        // At rest (nearly always) the chunk's bite, drive and gain are single values, and the
+        // per-sample arrays are neither filled nor read.
+        const auto atRest = rampsAtRest();
+
+        if (atRest)
+            std::fill (chunk.peak.begin(), chunk.peak.begin() + n, 0.0f);
+        else
+            rampChunk (chunk, n);
+
+        const auto bite = biteRamp.getTargetValue();
+        const auto drive = curves::toastDrive (toastRamp.getTargetValue());
+        const auto gain = outputGainRamp.getTargetValue();
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -797,8 +854,17 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
             // A channel without a dry copy (more channels than prepared) mixes against silence.
             const auto* const drySamples = channel < dryChannels ? dry[channel] + start : kSilence.data();
 
-            toastChunk (channel, samples, chunk.drive.data(), n);
-            guardFired |= mixAndGuard (samples, drySamples, chunk.bite, chunk.gain, chunk.peak, n);
+            if (atRest)
+            {
+                toastChunkAtRest (channel, samples, drive, n);
+                guardFired |= mixAndGuard (samples, drySamples, Constant { bite }, Constant { gain }, chunk.peak, n);
+            }
+            else
+            {
+                toastChunk (channel, samples, chunk.drive.data(), n);
+                guardFired |= mixAndGuard (samples, drySamples, PerSample { chunk.bite.data() }, PerSample { chunk.gain.data() },
+                                           chunk.peak, n);
+            }
         }
 
         limitChunk (channels, numChannels, start, chunk, n);

@@ -241,11 +241,12 @@ namespace
     }
 
     // The toast's kernel gives every sample tanh (D s) / D with the same instruction set's own
-    // tanh, whether the drive rests (one value for the chunk, which takes the one-pass path),
-    // ramps (a value per base sample) or rests but for its last value (which must not pass for
-    // resting, wherever the last value falls against the batches), at the base rate and at the
-    // top rate of "high", at every run length (the tail after the last whole batch); every set
-    // gives the same bits, and nothing is written past the run.
+    // tanh (and so does its one-drive form, for a resting drive), whether the drive rests (one
+    // value for the chunk, which takes the one-pass path), ramps (a value per base sample) or
+    // rests but for its last value (which must not pass for resting, wherever the last value
+    // falls against the batches), at the base rate and at the top rate of "high", at every run
+    // length (the tail after the last whole batch); every set gives the same bits, and nothing
+    // is written past the run.
     TEST (ToastCurve, RestingAndRampingDrivesGiveTheCurveOnEveryInstructionSet)
     {
         auto mathsOf = [] (const EffectMath::Functions& kernel) -> const VectorMath::Functions&
@@ -303,6 +304,20 @@ namespace
 
                         ASSERT_EQ (samples.back(), 42.0f) << kernel->name << " wrote past the end";
                         samples.pop_back();
+
+                        // The curve at one drive gives a resting drive's bits without the drives.
+                        if (pattern == Drive::resting && n > 0)
+                        {
+                            std::vector<float> atRest ((size_t) count + 1, 42.0f);
+
+                            for (int k = 0; k < count; ++k)
+                                atRest[(size_t) k] = (float) (1.5 * std::sin (0.37 * k));
+
+                            kernel->toastCurveAtRest (drives.front(), count, atRest.data());
+                            ASSERT_EQ (atRest.back(), 42.0f) << kernel->name << " wrote past the end at rest";
+                            atRest.pop_back();
+                            ASSERT_EQ (atRest, samples) << kernel->name << " at rest, factor " << factor << ", n " << n;
+                        }
 
                         if (reference.empty())
                             reference = samples;
