@@ -87,7 +87,9 @@ public:
 
     void setTargetValue (float newValue) noexcept
     {
-        if (isSameTarget (newValue))
+        // The same target to the bit (every block while nothing is turned) is the same target,
+        // without the tolerant test's arithmetic.
+        if (newValue == target || isSameTarget (newValue))
             return;
 
         if (rampLength <= 0)
