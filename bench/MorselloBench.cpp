@@ -385,9 +385,9 @@ void benchmarkFloor (benchmark::State& state, const LayerCase& layer, bool vecto
 // Silence after a loud passage, against silence from a reset state. A decaying tail (a one-pole
 // memory, a delay line's feedback, the reverb's combs) falls into the subnormal range when
 // nothing flushes it, where every operation on it can cost many times a normal one. The engine
-// runs its blocks with flush-to-zero and denormals-are-zero set (juce::ScopedNoDenormals in
-// MorselloEngine::process); the "unflushed" case runs the same layer without them, to show what
-// that setting saves.
+// runs its blocks with flush-to-zero and denormals-are-zero set (MorselloEngine::process sets
+// them where the caller has not); the "unflushed" case runs the same layer without them, to show
+// what that setting saves.
 enum class Silence
 {
     fromReset,

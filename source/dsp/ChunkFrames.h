@@ -27,9 +27,11 @@ inline double advancePhase (double phase, double increment) noexcept
     return phase;
 }
 
-// Scratch for a chunk's values, left uninitialised where it is made (also as a member of a kind
-// made with braces): the layers write each of a chunk's values before they read it, and zeroing
-// kilobytes of scratch on every call would cost a short block more than its few samples do.
+// Scratch for a chunk's values, left uninitialised where it is made: the layers write each of a
+// chunk's values before they read it, and zeroing kilobytes of scratch on every call would cost
+// a short block more than its few samples do. A kind that holds scratch as members takes its
+// fields through a constructor: braces around an aggregate's fields let the compiler zero-fill
+// the whole object, scratch included, before it sets them.
 template <typename Values>
 struct ChunkScratch : Values
 {

@@ -5,9 +5,12 @@
 #include "dsp/LayerCommon.h"
 #include "dsp/VectorMath.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace morsello
 {
@@ -218,6 +221,14 @@ struct Granular
 {
     static constexpr Visit visit = Visit::wholeChunk;
 
+    // A constructor, so that the scratch below stays unfilled (see ChunkScratch).
+    Granular (std::array<DelayLine, 2>& linesToUse, float rate, float base, float spread, float feedbackGain,
+              bool behindChunk) noexcept
+        : lines (linesToUse), fs (rate), baseMs (base), spreadMs (spread), feedback (feedbackGain),
+          headsBehindChunk (behindChunk)
+    {
+    }
+
     std::array<DelayLine, 2>& lines;
     float fs;
     float baseMs, spreadMs, feedback;
@@ -225,9 +236,9 @@ struct Granular
     // sample written earlier in the same chunk (see readsOnlyOlderSamples).
     bool headsBehindChunk;
 
-    ChunkWritePositions writeIndex {};
-    ChunkReadPoints pointA {}, pointB {};
-    ChunkScratch<ChunkValues> gainA {}, gainB {}, normaliser {};
+    ChunkWritePositions writeIndex;
+    ChunkReadPoints pointA, pointB;
+    ChunkScratch<ChunkValues> gainA, gainB, normaliser;
 
     // A head reads 18 ms or more behind the write position (the base time) and less than a
     // second (base plus 1.37 times the spread), so at any usual rate it cannot reach back into
@@ -241,32 +252,11 @@ struct Granular
 
     void startChunk (const ChunkValues& lfo, int n, int firstWriteIndex, int length) noexcept
     {
-        // The weights: square roots of v and 1 - v, a chunk's at once.
-        for (size_t i = 0; i < (size_t) n; ++i)
-        {
-            gainA[i] = lfo[i];
-            gainB[i] = 1.0f - lfo[i];
-        }
-
-        VectorMath::sqrtInPlace (gainA.data(), n);
-        VectorMath::sqrtInPlace (gainB.data(), n);
-
-        for (size_t i = 0; i < (size_t) n; ++i)
-            normaliser[i] = std::max (gainA[i] + gainB[i], 0.001f);
+        weighHeads (lfo, n);
 
         writeIndex = { firstWriteIndex, length };
         const auto& line = lines[0]; // both lines have the same length
-        ChunkValues positionA, positionB;
-
-        for (size_t i = 0; i < (size_t) n; ++i)
-        {
-            const auto v = lfo[i];
-            const auto w = (float) writeIndex[(int) i];
-            const auto timeA = (1.0f - v) * spreadMs * 1.37f + baseMs;
-            const auto timeB = v * spreadMs + baseMs;
-            positionA[i] = w - timeA * fs / 1000.0f;
-            positionB[i] = w - timeB * fs / 1000.0f;
-        }
+        const auto spread = spreadMs, base = baseMs, rate = fs;
 
         // Heads that stay within the line behind the write position are within one length of
         // it either way: the wrap needs no check, and this loop vectorises.
@@ -274,17 +264,58 @@ struct Granular
         {
             for (size_t i = 0; i < (size_t) n; ++i)
             {
-                pointA.set (i, line.readPointWithinOneLength (positionA[i]));
-                pointB.set (i, line.readPointWithinOneLength (positionB[i]));
+                const auto [positionA, positionB] = headPositions (lfo[i], (float) writeIndex[(int) i], spread, base, rate);
+                pointA.set (i, line.readPointWithinOneLength (positionA));
+                pointB.set (i, line.readPointWithinOneLength (positionB));
             }
         }
         else
         {
             for (size_t i = 0; i < (size_t) n; ++i)
             {
-                pointA.set (i, line.readPointFor (positionA[i]));
-                pointB.set (i, line.readPointFor (positionB[i]));
+                const auto [positionA, positionB] = headPositions (lfo[i], (float) writeIndex[(int) i], spread, base, rate);
+                pointA.set (i, line.readPointFor (positionA));
+                pointB.set (i, line.readPointFor (positionB));
             }
+        }
+    }
+
+    // Where the heads read at LFO value v and write position w, in samples.
+    static std::pair<float, float> headPositions (float v, float w, float spread, float base, float rate) noexcept
+    {
+        const auto timeA = (1.0f - v) * spread * 1.37f + base;
+        const auto timeB = v * spread + base;
+        return { w - timeA * rate / 1000.0f, w - timeB * rate / 1000.0f };
+    }
+
+    // The weights, square roots of v and 1 - v, and their sum held above 0.001 to divide by:
+    // four samples at a time in SSE registers, the square root being exact there as in the
+    // vector kernels and the scalar path (the same bits), without a kernel call per chunk.
+    void weighHeads (const ChunkValues& lfo, int n) noexcept
+    {
+        using Batch = xsimd::batch<float, xsimd::sse2>;
+        constexpr int width = (int) Batch::size;
+        const Batch one (1.0f), floor (0.001f);
+        int i = 0;
+
+        for (; i + width <= n; i += width)
+        {
+            const auto v = Batch::load_unaligned (lfo.data() + i);
+            const auto a = xsimd::sqrt (v);
+            const auto b = xsimd::sqrt (one - v);
+            const auto sum = a + b;
+            a.store_unaligned (gainA.data() + i);
+            b.store_unaligned (gainB.data() + i);
+            // std::max (sum, 0.001f): the floor only where the sum is below it.
+            xsimd::select (sum < floor, floor, sum).store_unaligned (normaliser.data() + i);
+        }
+
+        for (; i < n; ++i)
+        {
+            const auto s = (size_t) i;
+            gainA[s] = std::sqrt (lfo[s]);
+            gainB[s] = std::sqrt (1.0f - lfo[s]);
+            normaliser[s] = std::max (gainA[s] + gainB[s], 0.001f);
         }
     }
 
@@ -406,6 +437,14 @@ struct Smear
 {
     static constexpr Visit visit = Visit::wholeChunk;
 
+    // A constructor, so that the scratch below stays unfilled (see ChunkScratch).
+    Smear (std::array<DelayLine, 2>& linesToUse, std::array<float, 2> memory, float rate, float fixed, float motion,
+           float smoothing, float feedbackGain, bool behindChunk) noexcept
+        : lines (linesToUse), smearState (memory), fs (rate), fixedMs (fixed), motionMs (motion), coefficient (smoothing),
+          feedback (feedbackGain), readBehindChunk (behindChunk)
+    {
+    }
+
     std::array<DelayLine, 2>& lines;
     std::array<float, 2> smearState; // a copy, kept in registers; stored back after the block
     float fs;
@@ -416,8 +455,8 @@ struct Smear
     // sample written earlier in the same chunk, nor leaves one length (readsOnlyOlderSamples).
     bool readBehindChunk;
 
-    ChunkWritePositions writeIndex {};
-    ChunkReadPoints point {};
+    ChunkWritePositions writeIndex;
+    ChunkReadPoints point;
 
     // The read lies 22 ms or more behind the write position and at most 372 ms, so at any
     // usual rate it can reach neither back into the chunk being written nor around the line
@@ -469,7 +508,7 @@ struct Smear
     // The overlapped frame's steps (only when readBehindChunk). Both channels' lines are read
     // and filtered whatever the block's channel count (both lines always have the same length);
     // the caller keeps only the states of the channels the block has.
-    ChunkScratch<std::array<ChunkValues, 2>> smoothed {}; // a chunk's reads, then its filter states
+    ChunkScratch<std::array<ChunkValues, 2>> smoothed; // a chunk's reads, then its filter states
 
     void readChunk (const ChunkValues& lfo, int n, int firstWriteIndex, int length) noexcept
     {

@@ -59,6 +59,12 @@ namespace
             samples[k] = std::tanh (drives[k / factor] * samples[k]) / drives[k / factor];
     }
 
+    void scalarToastCurveAtRest (float drive, int count, float* samples) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            samples[k] = std::tanh (drive * samples[k]) / drive;
+    }
+
     const Functions& kernelsFor (VectorMath::InstructionSet set) noexcept
     {
         if (set == VectorMath::InstructionSet::avx512)
@@ -73,7 +79,8 @@ namespace
     // The platform's functions wherever a kernel calls a maths function; the fold's kernels
     // (arithmetic alone, the same bits either way) are the SSE2 ones.
     const Functions scalarKernels { Kernels::sse2().foldArguments, Kernels::sse2().foldSecondAverages,
-                                    scalarDriveAverages, scalarRingModProducts, scalarToastCurve, "scalar" };
+                                    scalarDriveAverages, scalarRingModProducts, scalarToastCurve,
+                                    scalarToastCurveAtRest, "scalar" };
 
     // The same instruction set as the general kernels, chosen once when the program starts.
     const Functions& vectorKernels = kernelsFor (VectorMath::bestInstructionSet());
@@ -113,6 +120,11 @@ void ringModProducts (const double* phases, int n, int factor, double fastIncrem
 void toastCurve (const float* drives, int n, int factor, float* gains, float* samples) noexcept
 {
     current().toastCurve (drives, n, factor, gains, samples);
+}
+
+void toastCurveAtRest (float drive, int count, float* samples) noexcept
+{
+    current().toastCurveAtRest (drive, count, samples);
 }
 } // namespace EffectMath
 } // namespace morsello

@@ -42,6 +42,11 @@ void ringModProducts (const double* phases, int n, int factor, double fastIncrem
 // in [0, n * factor); gains is scratch for n * factor floats.
 void toastCurve (const float* drives, int n, int factor, float* gains, float* samples) noexcept;
 
+// The toast with its drive at rest: samples[k] = tanh (drive samples[k]) / drive for k in
+// [0, count), the bits toastCurve gives for a drive that is the same throughout, without the
+// per-sample drives or the look at them.
+void toastCurveAtRest (float drive, int count, float* samples) noexcept;
+
 // One set of kernels, all for the same instruction set.
 struct Functions
 {
@@ -50,6 +55,7 @@ struct Functions
     void (*driveAverages) (const float*, int, float, float, float, float*, float*) noexcept;
     void (*ringModProducts) (const double*, int, int, double, double, float, double*, float*, float*) noexcept;
     void (*toastCurve) (const float*, int, int, float*, float*) noexcept;
+    void (*toastCurveAtRest) (float, int, float*) noexcept;
     const char* name;
 };
 

@@ -219,22 +219,50 @@ struct For
         }
     }
 
+    // Whether drives[i] == drives[0] for every i in [1, n), with at least one drive: a batch of
+    // comparisons at a time, where a chain of single ones would cost a short block more than
+    // its curve does.
+    static bool sameDriveThroughout (const float* drives, int n) noexcept
+    {
+        using Batch = xsimd::batch<float, Arch>;
+        constexpr int width = (int) Batch::size;
+
+        if (n <= 0)
+            return false;
+
+        const Batch first (drives[0]);
+        int i = 0;
+
+        // drives[0] against itself as well: for a NaN that fails, as drives[1] == NaN would.
+        for (; i + width <= n; i += width)
+            if (xsimd::any (Batch::load_unaligned (drives + i) != first))
+                return false;
+
+        for (i = std::max (i, 1); i < n; ++i)
+            if (! (drives[i] == drives[0]))
+                return false;
+
+        return true;
+    }
+
+    // The toast's curve at one drive (EffectMath::toastCurveAtRest).
+    static void toastCurveAtRest (float drive, int count, float* samples) noexcept
+    {
+        const xsimd::batch<float, Arch> d (drive);
+        VectorMath::Kernels::applyInPlace<Arch> (samples, count, [d] (auto x)
+                                                 { return xsimd::tanh (d * x) / d; });
+    }
+
     // The toast's curve (EffectMath::toastCurve).
     static void toastCurve (const float* drives, int n, int factor, float* gains, float* samples) noexcept
     {
         const auto count = n * factor;
-        bool uniform = n > 0;
-
-        for (int i = 1; i < n; ++i)
-            uniform &= drives[i] == drives[0];
 
         // A drive at rest (the usual case) is the same for the whole chunk: one pass of batches
         // that each multiply, take the tanh and divide, with the same operations as below.
-        if (uniform)
+        if (sameDriveThroughout (drives, n))
         {
-            const xsimd::batch<float, Arch> drive (drives[0]);
-            VectorMath::Kernels::applyInPlace<Arch> (samples, count, [drive] (auto x)
-                                                     { return xsimd::tanh (drive * x) / drive; });
+            toastCurveAtRest (drives[0], count, samples);
             return;
         }
 
@@ -289,7 +317,7 @@ struct For
 
     static constexpr Functions functions (const char* name) noexcept
     {
-        return { foldArguments, foldSecondAverages, driveAverages, ringModProducts, toastCurve, name };
+        return { foldArguments, foldSecondAverages, driveAverages, ringModProducts, toastCurve, toastCurveAtRest, name };
     }
 };
 } // namespace EffectMath::Kernels

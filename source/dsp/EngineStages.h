@@ -87,7 +87,9 @@ public:
 
     void setTargetValue (float newValue) noexcept
     {
-        if (isSameTarget (newValue))
+        // The same target to the bit (every block while nothing is turned) is the same target,
+        // without the tolerant test's arithmetic.
+        if (newValue == target || isSameTarget (newValue))
             return;
 
         if (rampLength <= 0)
@@ -131,6 +133,9 @@ public:
     }
 
     bool isSmoothing() const noexcept { return countdown > 0; }
+
+    // What every value is while the ramp is not smoothing.
+    float getTargetValue() const noexcept { return target; }
 
 private:
     bool isSameTarget (float newValue) const noexcept

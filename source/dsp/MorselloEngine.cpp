@@ -6,6 +6,7 @@
 #include "dsp/KindCurves.h"
 #include "dsp/KindOversampling.h"
 
+#include <xmmintrin.h>
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
@@ -31,6 +32,47 @@ constexpr float kKnobThreshold = 0.12f;
 // The dry signal of a channel that has no dry copy, one chunk of the finishing stage long.
 constexpr ChunkValues kSilence {};
 
+// Flush-to-zero and denormals-are-zero, the engine's arithmetic, while the engine runs: the bits
+// juce::ScopedNoDenormals sets, but the control register is written only when one of them is
+// missing, and put back only then. Hosts usually run their audio threads with both set already,
+// and a write of the register holds the processor up far longer than a read. (Left alone, the
+// register keeps the sticky exception flags the block's arithmetic raised; no mode depends on
+// them.)
+class FlushDenormalsWhileRunning
+{
+public:
+    FlushDenormalsWhileRunning() noexcept
+    {
+       #if JUCE_INTEL
+        if ((previous & kFlushBits) != kFlushBits)
+        {
+            _mm_setcsr (previous | kFlushBits);
+            changed = true;
+        }
+       #endif
+    }
+
+    ~FlushDenormalsWhileRunning() noexcept
+    {
+       #if JUCE_INTEL
+        if (changed)
+            _mm_setcsr (previous);
+       #endif
+    }
+
+    FlushDenormalsWhileRunning (const FlushDenormalsWhileRunning&) = delete;
+    FlushDenormalsWhileRunning& operator= (const FlushDenormalsWhileRunning&) = delete;
+
+private:
+   #if JUCE_INTEL
+    static constexpr unsigned int kFlushBits = 0x8040; // flush-to-zero (bit 15), denormals-are-zero (bit 6)
+    const unsigned int previous = _mm_getcsr();
+    bool changed = false;
+   #else
+    const juce::ScopedNoDenormals noDenormals;
+   #endif
+};
+
 // The largest of a vector's four lanes (the meters' level scans end with it).
 float largestLane (xsimd::batch<float, xsimd::sse2> values) noexcept
 {
@@ -39,10 +81,11 @@ float largestLane (xsimd::batch<float, xsimd::sse2> values) noexcept
     return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
 }
 
-// A non-finite sample becomes silence and a finite one is held within kInputLimit, in place;
-// returns the largest magnitude that leaves (what the input meter shows), so that the meter
-// needs no second pass over the samples.
-float sanitiseAndMeasure (float* samples, int n) noexcept
+// A non-finite sample becomes silence and a finite one is held within kInputLimit, in place
+// and into `copy` (the dry side's copy of the block, or `samples` itself for a channel without
+// one); returns the largest magnitude that leaves (what the input meter shows), so that
+// neither the meter nor the dry copy needs a pass of its own over the samples.
+float sanitiseAndMeasure (float* samples, float* copy, int n) noexcept
 {
     using Batch = xsimd::batch<float, xsimd::sse2>;
     constexpr int width = (int) Batch::size;
@@ -56,6 +99,7 @@ float sanitiseAndMeasure (float* samples, int n) noexcept
         const auto x = Batch::load_unaligned (samples + i);
         const auto held = xsimd::select (xsimd::abs (x) <= largest, xsimd::max (xsimd::min (x, limit), -limit), silence);
         held.store_unaligned (samples + i);
+        held.store_unaligned (copy + i);
         magnitudes = xsimd::max (magnitudes, xsimd::abs (held));
     }
 
@@ -63,8 +107,9 @@ float sanitiseAndMeasure (float* samples, int n) noexcept
 
     for (; i < n; ++i)
     {
-        samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -kInputLimit, kInputLimit) : 0.0f;
-        magnitude = std::max (magnitude, std::abs (samples[i]));
+        const auto held = std::isfinite (samples[i]) ? std::clamp (samples[i], -kInputLimit, kInputLimit) : 0.0f;
+        samples[i] = copy[i] = held;
+        magnitude = std::max (magnitude, std::abs (held));
     }
 
     return magnitude;
@@ -226,7 +271,7 @@ void MorselloEngine::clearLayers() noexcept
 
 void MorselloEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const FlushDenormalsWhileRunning flushDenormals;
 
     const auto numSamples = buffer.getNumSamples();
     const auto pieceLength = dryBuffer.getNumSamples();
@@ -261,9 +306,14 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
     // silence the output until the next reset; it enters as silence instead. A finite one far
     // beyond any signal level (such as a damaged buffer's bits read as floats, up to 3.4e38)
     // could overflow a layer's arithmetic into the same state, so it enters at kInputLimit.
+    // The same pass makes the dry side's copy of the input.
+    const auto dryChannels = std::min (numChannels, dryBuffer.getNumChannels());
+
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto magnitude = sanitiseAndMeasure (block.getWritePointer (channel), numSamples);
+        auto* const samples = block.getWritePointer (channel);
+        auto* const copy = channel < dryChannels ? dryBuffer.getWritePointer (channel) : samples;
+        const auto magnitude = sanitiseAndMeasure (samples, copy, numSamples);
 
         if (channel < 2)
             meters.raise (channel, magnitude);
@@ -302,9 +352,6 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
         bypass.idle = false;
     }
 
-    for (int channel = 0; channel < std::min (numChannels, dryBuffer.getNumChannels()); ++channel)
-        dryBuffer.copyFrom (channel, 0, block, channel, 0, numSamples);
-
     delayDry (block);
     adopt (settings);
     runLayers (block);
@@ -333,15 +380,12 @@ void MorselloEngine::processPiece (juce::AudioBuffer<float>& block, const Engine
 
 // Bypassed and idle: the dry input, as late as the output of the quality in use (the dry side
 // of the bite, which runs all the time). A channel without a dry copy (more channels than
-// prepared) is silent, as the mix would make it.
+// prepared) is silent, as the mix would make it. The dry copy holds the block's input already.
 void MorselloEngine::runDryOnly (juce::AudioBuffer<float>& block) noexcept
 {
     const auto numChannels = block.getNumChannels();
     const auto numSamples = block.getNumSamples();
     const auto dryChannels = std::min (numChannels, dryBuffer.getNumChannels());
-
-    for (int channel = 0; channel < dryChannels; ++channel)
-        dryBuffer.copyFrom (channel, 0, block, channel, 0, numSamples);
 
     delayDry (block);
 
@@ -575,6 +619,18 @@ void MorselloEngine::runLayers (juce::AudioBuffer<float>& block) noexcept
     runBreadLayer (block, layers.bread2, layers.bread2Slot, breadKind, right);
 }
 
+// "high" with the drive at rest: toastHighQuality's steps with one drive for every top-rate
+// sample.
+void MorselloEngine::toastHighQualityAtRest (int channel, float* samples, float drive, int n) noexcept
+{
+    std::array<float, kChunkLength * Oversampler::kMaxFactor> fast;
+    auto& oversampler = toastStage.oversampler;
+
+    oversampler.up (channel, samples, n, fast.data());
+    EffectMath::toastCurveAtRest (drive, n * oversampler.getFactor(), fast.data());
+    oversampler.down (channel, fast.data(), n, samples);
+}
+
 // One chunk's ramps: the bite (faded by the jump's transition), the toast's drive D and the
 // output gain; the chunk's peaks set to 0 for the mix to raise.
 void MorselloEngine::rampChunk (FinishChunk& chunk, int n) noexcept
@@ -635,23 +691,79 @@ void MorselloEngine::toastChunk (int channel, float* samples, const float* drive
     EffectMath::toastCurve (drive, n, 1, gains.data(), samples);
 }
 
+// The same with the drive at rest: one drive for the whole chunk.
+void MorselloEngine::toastChunkAtRest (int channel, float* samples, float drive, int n) noexcept
+{
+    if (qualityInUse == Quality::high && channel < toastStage.oversampler.getNumChannels())
+        toastHighQualityAtRest (channel, samples, drive, n);
+    else
+        EffectMath::toastCurveAtRest (drive, n, samples);
+}
+
+// Whether every ramp of the finishing stage rests and no jump's fade runs: then each of a
+// chunk's samples has the same bite, drive and gain, the ramps' targets (rampChunk would fill
+// its arrays with them and change no state).
+bool MorselloEngine::rampsAtRest() const noexcept
+{
+    return ! biteRamp.isSmoothing() && ! toastRamp.isSmoothing() && ! outputGainRamp.isSmoothing()
+           && ! transition.pending && transition.fade == 1.0f;
+}
+
 namespace
 {
+    using Batch = xsimd::batch<float, xsimd::sse2>;
+
+    // A chunk's bite or gain, one value per sample or one for all.
+    struct PerSample
+    {
+        const float* values;
+        Batch batch (int i) const noexcept { return Batch::load_unaligned (values + i); }
+        float at (int i) const noexcept { return values[i]; }
+    };
+
+    struct Constant
+    {
+        float value;
+        Batch batch (int) const noexcept { return Batch (value); }
+        float at (int) const noexcept { return value; }
+    };
+
     // The bite's dry/wet mix and the output gain on one channel's chunk in place, with every
     // non-finite result replaced by silence; raises the chunk's peaks. Returns whether the guard
     // replaced a sample.
-    bool mixAndGuard (float* samples, const float* drySamples, const ChunkValues& bite, const ChunkValues& gain,
-                      ChunkValues& peak, int n) noexcept
+    template <typename Bite, typename Gain>
+    bool mixAndGuard (float* samples, const float* drySamples, Bite bite, Gain gain, ChunkValues& peak, int n) noexcept
     {
-        bool guardFired = false;
+        // Four samples at a time in SSE registers, with the same operations in the same order as
+        // the loop below. (Left to the compiler, this loop stays scalar, and the output meters'
+        // vector loads then wait on its single-sample stores.)
+        constexpr int width = (int) Batch::size;
+        const Batch one (1.0f), largest (std::numeric_limits<float>::max()), silence (0.0f);
+        xsimd::batch_bool<float, xsimd::sse2> nonFinite (false);
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        for (; i + width <= n; i += width)
+        {
+            const auto share = bite.batch (i);
+            const auto mixed = (one - share) * Batch::load_unaligned (drySamples + i)
+                               + Batch::load_unaligned (samples + i) * share;
+            const auto finite = xsimd::abs (mixed) <= largest;
+            const auto result = xsimd::select (finite, mixed * gain.batch (i), silence);
+
+            nonFinite = nonFinite || ! finite;
+            result.store_unaligned (samples + i);
+            xsimd::max (Batch::load_unaligned (peak.data() + i), xsimd::abs (result)).store_unaligned (peak.data() + i);
+        }
+
+        bool guardFired = xsimd::any (nonFinite);
+
+        for (; i < n; ++i)
         {
             const auto s = (size_t) i;
-            const auto mixed = (1.0f - bite[s]) * drySamples[i] + samples[i] * bite[s];
+            const auto mixed = (1.0f - bite.at (i)) * drySamples[i] + samples[i] * bite.at (i);
             // |mixed| <= the largest float is false for infinities and NaN alike.
             const auto finite = std::abs (mixed) <= std::numeric_limits<float>::max();
-            const auto result = finite ? mixed * gain[s] : 0.0f;
+            const auto result = finite ? mixed * gain.at (i) : 0.0f;
 
             guardFired |= ! finite;
             samples[i] = result;
@@ -723,7 +835,18 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
     for (int start = 0; start < numSamples; start += kChunkLength)
     {
         const auto n = std::min (kChunkLength, numSamples - start);
-        rampChunk (chunk, n);
+        // At rest (nearly always) the chunk's bite, drive and gain are single values, and the
+        // per-sample arrays are neither filled nor read.
+        const auto atRest = rampsAtRest();
+
+        if (atRest)
+            std::fill (chunk.peak.begin(), chunk.peak.begin() + n, 0.0f);
+        else
+            rampChunk (chunk, n);
+
+        const auto bite = biteRamp.getTargetValue();
+        const auto drive = curves::toastDrive (toastRamp.getTargetValue());
+        const auto gain = outputGainRamp.getTargetValue();
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -731,8 +854,17 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
             // A channel without a dry copy (more channels than prepared) mixes against silence.
             const auto* const drySamples = channel < dryChannels ? dry[channel] + start : kSilence.data();
 
-            toastChunk (channel, samples, chunk.drive.data(), n);
-            guardFired |= mixAndGuard (samples, drySamples, chunk.bite, chunk.gain, chunk.peak, n);
+            if (atRest)
+            {
+                toastChunkAtRest (channel, samples, drive, n);
+                guardFired |= mixAndGuard (samples, drySamples, Constant { bite }, Constant { gain }, chunk.peak, n);
+            }
+            else
+            {
+                toastChunk (channel, samples, chunk.drive.data(), n);
+                guardFired |= mixAndGuard (samples, drySamples, PerSample { chunk.bite.data() }, PerSample { chunk.gain.data() },
+                                           chunk.peak, n);
+            }
         }
 
         limitChunk (channels, numChannels, start, chunk, n);

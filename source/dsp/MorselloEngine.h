@@ -113,6 +113,7 @@ private:
     void delayDry (juce::AudioBuffer<float>& block) noexcept;
     void alignLayers (juce::AudioBuffer<float>& block) noexcept;
     void toastHighQuality (int channel, float* samples, const float* drive, int n) noexcept;
+    void toastHighQualityAtRest (int channel, float* samples, float drive, int n) noexcept;
     float outputGainOf (float decibels) noexcept;
 
     // finish()'s steps, one chunk at a time, and the per-sample values they hand on.
@@ -122,7 +123,9 @@ private:
     };
 
     void rampChunk (FinishChunk& chunk, int n) noexcept;
+    bool rampsAtRest() const noexcept;
     void toastChunk (int channel, float* samples, const float* drive, int n) noexcept;
+    void toastChunkAtRest (int channel, float* samples, float drive, int n) noexcept;
     void limitChunk (float* const* channels, int numChannels, int start, FinishChunk& chunk, int n) noexcept;
 
     double sampleRate = 44100.0;

@@ -241,10 +241,12 @@ namespace
     }
 
     // The toast's kernel gives every sample tanh (D s) / D with the same instruction set's own
-    // tanh, whether the drive rests (one value for the chunk, which takes the one-pass path) or
-    // ramps (a value per base sample), at the base rate and at the top rate of "high", at every
-    // run length (the tail after the last whole batch); every set gives the same bits, and
-    // nothing is written past the run.
+    // tanh (and so does its one-drive form, for a resting drive), whether the drive rests (one
+    // value for the chunk, which takes the one-pass path), ramps (a value per base sample) or
+    // rests but for its last value (which must not pass for resting, wherever the last value
+    // falls against the batches), at the base rate and at the top rate of "high", at every run
+    // length (the tail after the last whole batch); every set gives the same bits, and nothing
+    // is written past the run.
     TEST (ToastCurve, RestingAndRampingDrivesGiveTheCurveOnEveryInstructionSet)
     {
         auto mathsOf = [] (const EffectMath::Functions& kernel) -> const VectorMath::Functions&
@@ -253,8 +255,19 @@ namespace
             return name == "avx512" ? VectorMath::Kernels::avx512() : name == "avx2" ? VectorMath::Kernels::avx2() : VectorMath::Kernels::sse2();
         };
 
-        for (const auto resting : { true, false })
+        enum class Drive
         {
+            resting,
+            ramping,
+            lastMoves
+        };
+
+        for (const auto pattern : { Drive::resting, Drive::ramping, Drive::lastMoves })
+        {
+            const std::string patternName = pattern == Drive::resting   ? ", resting"
+                                            : pattern == Drive::ramping ? ", ramping"
+                                                                        : ", resting but the last";
+
             for (const auto factor : { 1, 4 })
             {
                 for (int n = 0; n <= 40; ++n)
@@ -263,7 +276,10 @@ namespace
                     std::vector<float> drives ((size_t) n), reference;
 
                     for (int i = 0; i < n; ++i)
-                        drives[(size_t) i] = resting ? 5.5f : 1.0f + 0.07f * (float) i;
+                        drives[(size_t) i] = pattern == Drive::ramping ? 1.0f + 0.07f * (float) i : 5.5f;
+
+                    if (pattern == Drive::lastMoves && n > 0)
+                        drives.back() = 5.75f;
 
                     for (const auto* kernel : kernelsToCompare())
                     {
@@ -284,10 +300,24 @@ namespace
 
                         for (int k = 0; k < count; ++k)
                             ASSERT_EQ (samples[(size_t) k], expected[(size_t) k])
-                                << kernel->name << (resting ? ", resting" : ", ramping") << ", factor " << factor << ", n " << n << ", sample " << k;
+                                << kernel->name << patternName << ", factor " << factor << ", n " << n << ", sample " << k;
 
                         ASSERT_EQ (samples.back(), 42.0f) << kernel->name << " wrote past the end";
                         samples.pop_back();
+
+                        // The curve at one drive gives a resting drive's bits without the drives.
+                        if (pattern == Drive::resting && n > 0)
+                        {
+                            std::vector<float> atRest ((size_t) count + 1, 42.0f);
+
+                            for (int k = 0; k < count; ++k)
+                                atRest[(size_t) k] = (float) (1.5 * std::sin (0.37 * k));
+
+                            kernel->toastCurveAtRest (drives.front(), count, atRest.data());
+                            ASSERT_EQ (atRest.back(), 42.0f) << kernel->name << " wrote past the end at rest";
+                            atRest.pop_back();
+                            ASSERT_EQ (atRest, samples) << kernel->name << " at rest, factor " << factor << ", n " << n;
+                        }
 
                         if (reference.empty())
                             reference = samples;

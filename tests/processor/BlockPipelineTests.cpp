@@ -8,6 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
+
 using namespace morsello;
 
 namespace
@@ -96,6 +100,50 @@ TEST_F (Pipeline, BiteAtZeroGivesTheDryInputTimesTheOutputGain)
         process (block);
         EXPECT_TRUE (samplesMatch (block, expected, 1.0e-7f));
     }
+}
+
+// The engine's arithmetic flushes results below the smallest normal float to zero whatever mode
+// the host's thread runs in, and hands the thread back in the mode it found (its control bits;
+// the sticky exception flags may gather what the arithmetic raised). A dry input of 5e-38
+// (normal) at -18 dB comes out near 6e-39, below the smallest normal float: it must leave as 0.
+TEST_F (Pipeline, FlushesDenormalsWhateverTheCallersModeAndLeavesThatModeAlone)
+{
+   #if JUCE_INTEL
+    makeLayersTransparent();
+    set ("bite", 0.0f);
+    set ("output", -18.0f);
+    prepare (48000.0, 64);
+
+    const auto callersMode = _mm_getcsr();
+    constexpr unsigned int flushBits = 0x8040;    // flush-to-zero, denormals-are-zero
+    constexpr unsigned int exceptionFlags = 0x3f; // raised by arithmetic, not a mode
+
+    for (const auto mode : { callersMode & ~(flushBits | exceptionFlags), (callersMode | flushBits) & ~exceptionFlags })
+    {
+        SCOPED_TRACE ("caller's control register " + juce::String::toHexString ((int) mode));
+        _mm_setcsr (mode);
+
+        for (int blockIndex = 0; blockIndex < 4; ++blockIndex)
+        {
+            auto block = sine (2, 64, 0.5f, blockIndex * 64);
+            process (block);
+        }
+
+        juce::AudioBuffer<float> tiny (2, 64);
+
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (tiny.getWritePointer (channel), 5.0e-38f, 64);
+
+        process (tiny);
+        const auto modeAfter = _mm_getcsr();
+        _mm_setcsr (callersMode);
+
+        EXPECT_EQ (modeAfter & ~exceptionFlags, mode & ~exceptionFlags);
+        EXPECT_EQ (tiny.getMagnitude (0, 64), 0.0f);
+    }
+   #else
+    GTEST_SKIP() << "the flush bits checked here are the x86 control register's";
+   #endif
 }
 
 TEST_F (Pipeline, FinishingSaturatesOnlyTheProcessedSignal)
