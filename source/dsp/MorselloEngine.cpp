@@ -532,6 +532,18 @@ void MorselloEngine::delayDry (juce::AudioBuffer<float>& block) noexcept
 {
     const auto numChannels = std::min (block.getNumChannels(), dryHistory.getNumChannels());
     const auto numSamples = block.getNumSamples();
+
+    // At no delay and with no crossfade (always so in "standard" once settled) the dry side is
+    // the input itself, and the history only records it for a later change of quality.
+    if (dryDelay == 0 && dryCrossfadeRemaining <= 0)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int start = 0; start < numSamples; start += kChunkLength)
+                dryHistory.write (channel, block.getReadPointer (channel, start), std::min (kChunkLength, numSamples - start));
+
+        return;
+    }
+
     ChunkScratch<ChunkValues> earlier;
 
     for (int start = 0; start < numSamples; start += kChunkLength)

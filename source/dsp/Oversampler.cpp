@@ -352,22 +352,6 @@ void LatencyDelay::reset() noexcept
     std::fill (writeIndex.begin(), writeIndex.end(), 0);
 }
 
-void LatencyDelay::write (int channel, const float* input, int n) noexcept
-{
-    auto* const line = storage.data() + channel * length;
-    auto& index = writeIndex[(size_t) channel];
-    const auto first = std::min (n, length - index);
-    std::memcpy (line + index, input, sizeof (float) * (size_t) first);
-
-    if (first < n)
-        std::memcpy (line, input + first, sizeof (float) * (size_t) (n - first));
-
-    index += n;
-
-    if (index >= length)
-        index -= length;
-}
-
 void LatencyDelay::read (int channel, float* output, int n, int delay) const noexcept
 {
     const auto* const line = storage.data() + channel * length;

@@ -2,6 +2,7 @@
 
 #include "dsp/ChunkFrames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -114,8 +115,25 @@ public:
     std::size_t getAllocatedBytes() const noexcept { return storage.size() * sizeof (float); }
 
     // Appends n <= kChunkLength samples to one channel's line (each channel keeps its own
-    // write position).
-    void write (int channel, const float* input, int n) noexcept;
+    // write position). Inline, with plain copy loops: it runs on every block, mostly on a few
+    // dozen samples, where a library copy's call and dispatch cost more than the copy.
+    void write (int channel, const float* input, int n) noexcept
+    {
+        auto* const line = storage.data() + channel * length;
+        auto& index = writeIndex[(size_t) channel];
+        const auto first = std::min (n, length - index);
+
+        for (int i = 0; i < first; ++i)
+            line[index + i] = input[i];
+
+        for (int i = first; i < n; ++i)
+            line[i - first] = input[i];
+
+        index += n;
+
+        if (index >= length)
+            index -= length;
+    }
 
     // The last n samples written to the channel as they were `delay` samples earlier
     // (delay <= the prepared maximum).
