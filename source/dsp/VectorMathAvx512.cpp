@@ -110,7 +110,7 @@ namespace
     template <int LastMod16>
     void alignedFir (const float* input, const float* taps, int numTaps, float* output, int count, bool accumulate) noexcept
     {
-        auto m = alignedBatches<LastMod16, 4> (input, taps, numTaps, output, 0, count, accumulate);
+        auto m = alignedBatches<LastMod16, 2> (input, taps, numTaps, output, 0, count, accumulate);
         m = alignedBatches<LastMod16, 1> (input, taps, numTaps, output, m, count, accumulate);
         Generic::firSingles (input, taps, numTaps, output, m, count, accumulate);
     }
