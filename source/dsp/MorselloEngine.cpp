@@ -6,8 +6,11 @@
 #include "dsp/KindCurves.h"
 #include "dsp/KindOversampling.h"
 
-#include <xmmintrin.h>
 #include <xsimd/xsimd.hpp>
+
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -602,19 +605,6 @@ void MorselloEngine::alignLayers (juce::AudioBuffer<float>& block) noexcept
     }
 }
 
-// "high": tanh (D s) / D at the toast's top rate, in place of the standard toast's samples; each
-// top-rate sample takes D of the base sample it is made in, both to multiply and to divide, so
-// the curve stays the standard one while the drive ramps.
-void MorselloEngine::toastHighQuality (int channel, float* samples, const float* drive, int n) noexcept
-{
-    std::array<float, kChunkLength * Oversampler::kMaxFactor> fast, gains;
-    auto& oversampler = toastStage.oversampler;
-
-    oversampler.up (channel, samples, n, fast.data());
-    EffectMath::toastCurve (drive, n, oversampler.getFactor(), gains.data(), fast.data());
-    oversampler.down (channel, fast.data(), n, samples);
-}
-
 void MorselloEngine::runLayers (juce::AudioBuffer<float>& block) noexcept
 {
     const auto& s = settingsInUse;
@@ -629,18 +619,6 @@ void MorselloEngine::runLayers (juce::AudioBuffer<float>& block) noexcept
     EffectEngine::process (block, layers.filling, (EffectKind) fillingKind,
                            { s[ParameterIndex::fill1], s[ParameterIndex::fill2], s[ParameterIndex::fill3], s[ParameterIndex::fill4] });
     runBreadLayer (block, layers.bread2, layers.bread2Slot, breadKind, right);
-}
-
-// "high" with the drive at rest: toastHighQuality's steps with one drive for every top-rate
-// sample.
-void MorselloEngine::toastHighQualityAtRest (int channel, float* samples, float drive, int n) noexcept
-{
-    std::array<float, kChunkLength * Oversampler::kMaxFactor> fast;
-    auto& oversampler = toastStage.oversampler;
-
-    oversampler.up (channel, samples, n, fast.data());
-    EffectMath::toastCurveAtRest (drive, n * oversampler.getFactor(), fast.data());
-    oversampler.down (channel, fast.data(), n, samples);
 }
 
 // One chunk's ramps: the bite (faded by the jump's transition), the toast's drive D and the
@@ -688,28 +666,25 @@ void MorselloEngine::rampChunk (FinishChunk& chunk, int n) noexcept
 }
 
 // The toast, tanh (D s) / D, on one channel's chunk in place: at the base rate, or (in "high",
-// for a channel the toast's oversampler was prepared for) oversampled.
-void MorselloEngine::toastChunk (int channel, float* samples, const float* drive, int n) noexcept
+// for a channel the toast's oversampler was prepared for) at the oversampler's top rate, where
+// each top-rate sample takes D of the base sample it is made in, both to multiply and to divide,
+// so the curve stays the standard one while the drive ramps. curve (values, factor) applies it
+// to the n * factor values at the rate chosen.
+template <typename Curve>
+void MorselloEngine::toastChunk (int channel, float* samples, int n, Curve curve) noexcept
 {
-    const auto high = qualityInUse == Quality::high && channel < toastStage.oversampler.getNumChannels();
-
-    if (high)
+    if (qualityInUse == Quality::high && channel < toastStage.oversampler.getNumChannels())
     {
-        toastHighQuality (channel, samples, drive, n);
+        std::array<float, kChunkLength * Oversampler::kMaxFactor> fast;
+        auto& oversampler = toastStage.oversampler;
+
+        oversampler.up (channel, samples, n, fast.data());
+        curve (fast.data(), oversampler.getFactor());
+        oversampler.down (channel, fast.data(), n, samples);
         return;
     }
 
-    ChunkValues gains;
-    EffectMath::toastCurve (drive, n, 1, gains.data(), samples);
-}
-
-// The same with the drive at rest: one drive for the whole chunk.
-void MorselloEngine::toastChunkAtRest (int channel, float* samples, float drive, int n) noexcept
-{
-    if (qualityInUse == Quality::high && channel < toastStage.oversampler.getNumChannels())
-        toastHighQualityAtRest (channel, samples, drive, n);
-    else
-        EffectMath::toastCurveAtRest (drive, n, samples);
+    curve (samples, 1);
 }
 
 // Whether every ramp of the finishing stage rests and no jump's fade runs: then each of a
@@ -856,6 +831,7 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
         else
             rampChunk (chunk, n);
 
+        // The values at rest, the ramps' targets (used only at rest).
         const auto bite = biteRamp.getTargetValue();
         const auto drive = curves::toastDrive (toastRamp.getTargetValue());
         const auto gain = outputGainRamp.getTargetValue();
@@ -868,12 +844,17 @@ bool MorselloEngine::finish (juce::AudioBuffer<float>& block) noexcept
 
             if (atRest)
             {
-                toastChunkAtRest (channel, samples, drive, n);
+                toastChunk (channel, samples, n, [drive, n] (float* values, int factor)
+                            { EffectMath::toastCurveAtRest (drive, n * factor, values); });
                 guardFired |= mixAndGuard (samples, drySamples, Constant { bite }, Constant { gain }, chunk.peak, n);
             }
             else
             {
-                toastChunk (channel, samples, chunk.drive.data(), n);
+                toastChunk (channel, samples, n, [&chunk, n] (float* values, int factor)
+                            {
+                                std::array<float, kChunkLength * Oversampler::kMaxFactor> gains;
+                                EffectMath::toastCurve (chunk.drive.data(), n, factor, gains.data(), values);
+                            });
                 guardFired |= mixAndGuard (samples, drySamples, PerSample { chunk.bite.data() }, PerSample { chunk.gain.data() },
                                            chunk.peak, n);
             }

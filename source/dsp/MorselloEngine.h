@@ -112,8 +112,6 @@ private:
     void applyQuality() noexcept;
     void delayDry (juce::AudioBuffer<float>& block) noexcept;
     void alignLayers (juce::AudioBuffer<float>& block) noexcept;
-    void toastHighQuality (int channel, float* samples, const float* drive, int n) noexcept;
-    void toastHighQualityAtRest (int channel, float* samples, float drive, int n) noexcept;
     float outputGainOf (float decibels) noexcept;
 
     // finish()'s steps, one chunk at a time, and the per-sample values they hand on.
@@ -124,8 +122,8 @@ private:
 
     void rampChunk (FinishChunk& chunk, int n) noexcept;
     bool rampsAtRest() const noexcept;
-    void toastChunk (int channel, float* samples, const float* drive, int n) noexcept;
-    void toastChunkAtRest (int channel, float* samples, float drive, int n) noexcept;
+    template <typename Curve>
+    void toastChunk (int channel, float* samples, int n, Curve curve) noexcept;
     void limitChunk (float* const* channels, int numChannels, int start, FinishChunk& chunk, int n) noexcept;
 
     double sampleRate = 44100.0;

@@ -68,8 +68,7 @@ void RecipeBar::setUpRecipeBox()
     recipeBox.setColour (juce::ComboBox::textColourId, Palette::cream);
 
     // The factory recipes only until the list first opens: the folder is read then.
-    for (int j = 0; j < kNumFactoryRecipes; ++j)
-        recipeBox.addItem (kFactoryRecipes[(size_t) j].name, j + 1);
+    addFactoryRecipes();
 
     recipeBox.setEditableText (false);
     recipeBox.beforePopup = [this]
@@ -106,10 +105,7 @@ void RecipeBar::listRecipes()
     // Clearing the box empties its text; the same text goes back, selecting its item again.
     const auto text = recipeBox.getText();
     recipeBox.clear (juce::dontSendNotification);
-
-    for (int j = 0; j < kNumFactoryRecipes; ++j)
-        recipeBox.addItem (kFactoryRecipes[(size_t) j].name, j + 1);
-
+    addFactoryRecipes();
     recipeBox.addSectionHeading ("my recipes");
 
     for (size_t i = 0; i < userRecipes.size(); ++i)
@@ -122,6 +118,12 @@ void RecipeBar::listRecipes()
     }
 
     recipeBox.setText (text, juce::dontSendNotification);
+}
+
+void RecipeBar::addFactoryRecipes()
+{
+    for (int j = 0; j < kNumFactoryRecipes; ++j)
+        recipeBox.addItem (kFactoryRecipes[(size_t) j].name, j + 1);
 }
 
 juce::File RecipeBar::folder() const

@@ -44,6 +44,8 @@ private:
     void setUpRecipeBox();
     // Fills the box: the factory recipes, then the recipe folder's files as it is now.
     void listRecipes();
+    // The sixteen factory recipes' items, IDs 1 to 16.
+    void addFactoryRecipes();
     void stepRecipe (int step);
     void showRecipe (int index);
     // What a recipe file loaded from the load button or the list leaves in the box: its name, or
